@@ -1,0 +1,89 @@
+#pragma once
+// Helpers shared by the tests of the non-visual layers: a scratch folder, file
+// bytes, the decimal mark and the message of a raised exception.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/core/exceptions.h"
+#include "platform/core/number_text.h"
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+// inMemory: under /dev/shm when it can be written, where flushing to disk costs
+// nothing (for tests that save many files).
+class ScratchDir {
+  public:
+    explicit ScratchDir(bool inMemory = false) {
+        const std::filesystem::path base = inMemory && ::access("/dev/shm", W_OK) == 0
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "qmt_test_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& Path() const { return path_; }
+    // Names of everything in the folder, sorted.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(path_))
+            names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Sets the decimal mark for one scope and restores the previous one.
+class DecimalMark {
+  public:
+    explicit DecimalMark(char mark) : saved_(FormatSettings.DecimalSeparator) {
+        FormatSettings.DecimalSeparator = mark;
+    }
+    ~DecimalMark() { FormatSettings.DecimalSeparator = saved_; }
+    DecimalMark(const DecimalMark&) = delete;
+    DecimalMark& operator=(const DecimalMark&) = delete;
+
+  private:
+    char saved_;
+};
+
+// The message of the exception that action raises; fails when it raises none.
+template <typename E = Exception>
+std::string MessageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const E& e) {
+        return e.Message();
+    }
+    ADD_FAILURE() << "no exception raised";
+    return {};
+}
