@@ -12,7 +12,7 @@
 #include "platform/core/large_memory.h"
 #include "platform/core/number_text.h"
 #include "platform/core/show_message.h"
-#include "platform/core/string_list.h"
+#include "platform/core/file_reading.h"
 #include "table_file/sy_standard.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "platform/core/large_memory.h"
 #include "platform/core/number_text.h"
-#include "platform/core/string_list.h"
+#include "platform/core/file_saving.h"
 
 namespace {
 

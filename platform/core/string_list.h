@@ -3,14 +3,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/ansi.h"
-#include "platform/core/large_memory.h"
 
 class TStringList {
   public:
@@ -61,53 +58,6 @@ class TStringList {
     std::vector<AnsiString> items_;
 };
 
-// The bytes of a whole file, in a buffer that is not filled with zeros first.
-// A regular file read front to back, block by block, for a reader that
-// walks it once and need not hold all of it.
-class FileStream {
-  public:
-    FileStream() = default;
-    FileStream(const FileStream&) = delete;
-    FileStream& operator=(const FileStream&) = delete;
-    ~FileStream();
-
-    // Opens the file at path for reading. Raises EFOpenError "Datei %s kann
-    // nicht geöffnet werden. %s" (the full path, then the system's reason)
-    // when it cannot be opened or is no regular file; never waits on a FIFO.
-    void Open(const std::string& path);
-    // The size the file had when it was opened (0 for files that report none).
-    uint64_t Size() const { return size_; }
-    const std::string& Path() const { return path_; }
-    // Appends up to n more bytes of the file to bytes (growing it as needed);
-    // the number appended, 0 at the end. Raises EFOpenError for a failed read
-    // or when there is no memory for the bytes.
-    size_t ReadInto(LargeBytes& bytes, size_t n);
-
-  private:
-    std::string path_;
-    int fd_ = -1;
-    uint64_t size_ = 0;
-};
-
-class FileBytes {
-  public:
-    // Reads the whole file at path. Raises EFOpenError "Datei %s kann nicht
-    // geöffnet werden. %s" (the full path, then the system's reason) when it
-    // cannot be read, is no regular file or does not fit in memory.
-    void Load(const std::string& path);
-    // The same for a file just opened.
-    void Load(FileStream& file);
-    std::string_view View() const { return bytes_.View(); }
-    // Gives back the memory of the bytes before upTo (a place within View())
-    // that will not be read again; reads there give zeros afterwards.
-    void ReleaseBefore(const char* upTo) noexcept;
-    bool AnyReleased() const { return released_ > 0; }
-
-  private:
-    LargeBytes bytes_;
-    size_t released_ = 0;  // the bytes before this are given back
-};
-
 // Calls onLine with each line of text, split as TStringList::SetText splits it.
 template <class OnLine>
 void ForEachTextLine(std::string_view text, OnLine onLine) {
@@ -138,25 +88,3 @@ void ForEachTextLine(std::string_view text, OnLine onLine) {
         p = (*brk == '\r' && brk + 1 < end && brk[1] == '\n') ? brk + 2 : brk + 1;
     }
 }
-
-// Writes bytes to path atomically, as TStringList::SaveToFile does.
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
-
-// The text of a file, made piece by piece for a writer that need not hold
-// all of it at once: Make calls put with each piece in order, and returns
-// false when the text cannot be made (what it put so far is then of no use).
-// Make may be called more than once and makes the same text each time.
-class FileText {
-  public:
-    using Put = std::function<void(std::string_view)>;
-    virtual bool Make(const Put& put) const = 0;
-
-  protected:
-    ~FileText() = default;
-};
-
-// As above, with the text that text makes, written as it is made. Returns
-// false, with every file as it was, when the text cannot be made.
-bool WriteFileAtomically(const std::string& path, const FileText& text);
-// The absolute form of path (the platform's ExpandFileName), for messages.
-std::string ExpandFileName(const std::string& path);

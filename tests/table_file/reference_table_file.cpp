@@ -18,6 +18,8 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/number_text.h"
 #include "platform/core/show_message.h"
+#include "platform/core/file_reading.h"
+#include "platform/core/file_saving.h"
 #include "platform/core/string_list.h"
 
 namespace reference {

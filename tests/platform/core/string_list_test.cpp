@@ -1,4 +1,6 @@
 #include "platform/core/string_list.h"
+#include "platform/core/file_reading.h"
+#include "platform/core/file_saving.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
