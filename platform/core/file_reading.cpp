@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/core/file_system.h"
+#include "platform/core/system_calls.h"
 
 using file_system::FileDescriptor;
 using file_system::RaiseNotRegular;
@@ -22,10 +23,11 @@ void FileStream::Open(const std::string& path) {
     fd_ = -1;
     path_ = path;
     // Without blocking: opening a FIFO would otherwise wait for a writer.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    FileDescriptor fd(
+        system_calls::Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.Get() < 0) RaiseOpen(path, errno);
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0) RaiseOpen(path, errno);
+    if (system_calls::Fstat(fd.Get(), &st) != 0) RaiseOpen(path, errno);
     if (S_ISDIR(st.st_mode)) RaiseOpen(path, EISDIR);
     // Devices, FIFOs and the like may never end (/dev/zero) or never answer.
     if (!S_ISREG(st.st_mode)) RaiseNotRegular<EFOpenError>(Msg::FOpenError, path);
@@ -38,7 +40,7 @@ void FileStream::Open(const std::string& path) {
 size_t FileStream::ReadInto(LargeBytes& bytes, size_t n) {
     if (!bytes.Room(n)) RaiseOpen(path_, ENOMEM);
     while (true) {
-        const ssize_t got = ::read(fd_, bytes.Cursor(), n);
+        const ssize_t got = system_calls::Read(fd_, bytes.Cursor(), n);
         if (got < 0) {
             if (errno == EINTR) continue;
             RaiseOpen(path_, errno);

@@ -9,6 +9,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/file_system.h"
+#include "platform/core/system_calls.h"
 #include "platform/core/large_memory.h"
 
 using file_system::FileDescriptor;
@@ -24,7 +25,7 @@ constexpr size_t kTempNameStem = 200;
 
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = system_calls::Write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -54,7 +55,7 @@ std::string FollowLinks(const std::string& path) {
     std::string current = path;
     for (int depth = 0; depth <= kMaxLinkDepth; ++depth) {
         struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        if (system_calls::Lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
         std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
         const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
         if (n < 0) RaiseCreate(path, errno);
@@ -75,19 +76,19 @@ std::string FollowLinks(const std::string& path) {
 // for when replacing it would lose a hard link or no file can be created next
 // to it. Returns false with errno set when it cannot be opened for writing.
 bool WriteInPlace(const std::string& target, const struct stat& expected, std::string_view bytes) {
-    FileDescriptor fd(
-        ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    FileDescriptor fd(system_calls::Open(
+        target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (fd.Get() < 0) return false;
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0) return false;
+    if (system_calls::Fstat(fd.Get(), &st) != 0) return false;
     // Someone put something else there since it was looked at.
     if (!S_ISREG(st.st_mode) || st.st_dev != expected.st_dev || st.st_ino != expected.st_ino) {
         errno = EBUSY;
         return false;
     }
     if (!WriteAll(fd.Get(), bytes.data(), bytes.size()) ||
-        ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd.Get()) != 0 ||
-        ::close(fd.Release()) != 0) {
+        system_calls::Ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0 ||
+        system_calls::Fsync(fd.Get()) != 0 || system_calls::Close(fd.Release()) != 0) {
         throw EWriteError(Msg::WriteError);
     }
     return true;
@@ -143,7 +144,7 @@ bool WriteFileAtomically(const std::string& path, const FileText& text) {
     const std::string target = FollowLinks(path);
     struct stat st {};
     bool exists = false;
-    if (::lstat(target.c_str(), &st) == 0) {
+    if (system_calls::Lstat(target.c_str(), &st) == 0) {
         exists = true;
         if (S_ISDIR(st.st_mode)) RaiseCreate(path, EISDIR);
         // A device, FIFO or socket is never replaced by a file.
@@ -177,7 +178,7 @@ bool WriteFileAtomically(const std::string& path, const FileText& text) {
             const std::string& name;
             bool& done;
             ~TempGuard() {
-                if (!done) ::unlink(name.c_str());
+                if (!done) system_calls::Unlink(name.c_str());
             }
         } guard{tempName, ok};
 
@@ -186,9 +187,9 @@ bool WriteFileAtomically(const std::string& path, const FileText& text) {
             // The superuser keeps the file's owner and group; anyone else keeps
             // the group when a member of it. Set-id and sticky bits never carry over.
             if (::geteuid() == 0) {
-                (void)::fchown(fd.Get(), st.st_uid, st.st_gid);
+                (void)system_calls::Fchown(fd.Get(), st.st_uid, st.st_gid);
             } else if (st.st_gid != ::getegid()) {
-                (void)::fchown(fd.Get(), static_cast<uid_t>(-1), st.st_gid);
+                (void)system_calls::Fchown(fd.Get(), static_cast<uid_t>(-1), st.st_gid);
             }
             mode = st.st_mode & 0777;
         } else {
@@ -196,7 +197,7 @@ bool WriteFileAtomically(const std::string& path, const FileText& text) {
             ::umask(mask);
             mode = 0666 & ~mask;
         }
-        ::fchmod(fd.Get(), mode);
+        system_calls::Fchmod(fd.Get(), mode);
 
         // Each piece is written as it is made; every few megabytes the system
         // is asked to start putting them on the disk, while the next ones are made.
@@ -212,10 +213,10 @@ bool WriteFileAtomically(const std::string& path, const FileText& text) {
             }
         });
         if (!made) return false;
-        if (::fsync(fd.Get()) != 0 || ::close(fd.Release()) != 0) {
+        if (system_calls::Fsync(fd.Get()) != 0 || system_calls::Close(fd.Release()) != 0) {
             throw EWriteError(Msg::WriteError);
         }
-        if (::rename(tempName.c_str(), target.c_str()) != 0) {
+        if (system_calls::Rename(tempName.c_str(), target.c_str()) != 0) {
             createErr = errno;
         } else {
             ok = true;
@@ -231,9 +232,9 @@ bool WriteFileAtomically(const std::string& path, const FileText& text) {
 
     // Make the new directory entry durable too; a failure here loses nothing written.
     const std::string dirName = folder.empty() ? std::string(".") : folder;
-    const int dirFd = ::open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = system_calls::Open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
-        ::fsync(dirFd);
+        system_calls::Fsync(dirFd);
         ::close(dirFd);
     }
     return true;

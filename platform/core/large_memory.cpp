@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/system_calls.h"
+
 namespace large_memory {
 
 namespace {
@@ -39,7 +41,8 @@ void* Map(size_t bytes) noexcept {
     const size_t length = MappedLength(bytes);
     // Mapped one huge page longer, then cut to a huge page's boundary.
     const size_t span = length + kHugePage;
-    void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* raw = system_calls::Map(nullptr, span, PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     const auto start = reinterpret_cast<uintptr_t>(raw);
     const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
@@ -82,7 +85,8 @@ void* Resize(void* block, size_t bytes, size_t wanted) noexcept {
     if (IsMapped(bytes) && IsMapped(wanted)) {
         if (MappedLength(bytes) == MappedLength(wanted)) return block;
         // The system moves the pages instead of copying them.
-        void* moved = ::mremap(block, MappedLength(bytes), MappedLength(wanted), MREMAP_MAYMOVE);
+        void* moved =
+            system_calls::Remap(block, MappedLength(bytes), MappedLength(wanted), MREMAP_MAYMOVE);
         if (moved == MAP_FAILED) return nullptr;
 #ifdef MADV_HUGEPAGE
         ::madvise(moved, MappedLength(wanted), MADV_HUGEPAGE);

@@ -1,0 +1,73 @@
+#pragma once
+// The system calls through which files are read and saved and large blocks
+// of memory are mapped. Each goes through one function here, so that a test
+// can make the n-th call of a kind fail with an error number of its choice,
+// as a full disk, a failing device or a lack of memory would; otherwise each
+// is the system call itself. Every function returns what the system call
+// returns (-1 with errno set on failure; Allocate too, unlike
+// posix_fallocate; Map and Remap MAP_FAILED).
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace system_calls {
+
+// The kinds of call that can be made to fail.
+enum class Call : int {
+    Open,      // open, openat
+    Stat,      // fstat, lstat
+    Read,      // read, pread
+    Write,     // write, pwrite
+    Sync,      // fsync, fdatasync
+    Truncate,  // ftruncate
+    Allocate,  // posix_fallocate
+    Rename,    // rename, renameat
+    Link,      // linkat
+    Unlink,    // unlink, unlinkat
+    Chmod,     // fchmod
+    Chown,     // fchown
+    Close,     // close
+    Map,       // mmap, mremap
+    kCount
+};
+
+int Open(const char* path, int flags, mode_t mode = 0);
+int OpenAt(int dirFd, const char* path, int flags, mode_t mode = 0);
+int Fstat(int fd, struct stat* st);
+int Lstat(const char* path, struct stat* st);
+ssize_t Read(int fd, void* buf, size_t n);
+ssize_t Pread(int fd, void* buf, size_t n, off_t offset);
+ssize_t Write(int fd, const void* buf, size_t n);
+ssize_t Pwrite(int fd, const void* buf, size_t n, off_t offset);
+int Fsync(int fd);
+int Fdatasync(int fd);
+int Ftruncate(int fd, off_t length);
+int Fallocate(int fd, off_t offset, off_t length);
+int Rename(const char* from, const char* to);
+int RenameAt(int fromDirFd, const char* from, int toDirFd, const char* to);
+int LinkAt(int fromDirFd, const char* from, int toDirFd, const char* to, int flags);
+int Unlink(const char* path);
+int UnlinkAt(int dirFd, const char* path, int flags);
+int Fchmod(int fd, mode_t mode);
+int Fchown(int fd, uid_t owner, gid_t group);
+int Close(int fd);
+void* Map(void* address, size_t length, int protection, int flags, int fd, off_t offset);
+void* Remap(void* address, size_t length, size_t newLength, int flags);
+
+}  // namespace system_calls
+
+// For tests: which calls fail. Calls are counted per kind from the last Reset.
+namespace system_faults {
+
+// The n-th call of kind call from the last Reset (counted from 1) fails with
+// err, and with lasting every later one of that kind as well (a full disk).
+void Fail(system_calls::Call call, long n, int err, bool lasting = false);
+// How many calls of kind call were made since the last Reset.
+long Calls(system_calls::Call call);
+// Counts every kind from 0 again; no call fails.
+void Reset();
+
+}  // namespace system_faults
