@@ -347,11 +347,7 @@ void TMainForm::FileNew() {
     // The table shown so far is given up: until the new one exists no command
     // may act on a table, so that nothing half-built can be saved over a file.
     SetTableCommandsEnabled(false);
-    ActiveTable->ResetStructure();
-    // Columns of the dialog's grid: name, kind, length.
-    AddFieldDefs(ActiveTable->FieldDefs(), fmNewTable->sgFields->Grid(), 0,
-                 TKindNames::WithInteger);
-    ActiveTable->CreateDataSet();
+    CreateTable(*ActiveTable, fmNewTable->sgFields->Grid());
 
     BindGrid();
     dbgQMT->setVisible(true);
@@ -402,7 +398,7 @@ void TMainForm::FileSave() {
 void TMainForm::FileSaveAs() {
     QString path = CurrentFileName;
     if (!SaveDialogExecute(path)) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += ".qmt";
+    path = QString::fromStdString(WithTableExtension(path.toStdString()));
     // Replacing an existing file needs the user's word.
     if (QFileInfo::exists(path) &&
         !Application->Confirm(
@@ -466,21 +462,17 @@ void TMainForm::sbEditTableClick() {
     if (fmEditTable->ShowModal() != 1) return;
     TakeTypedText();
     DetachGrid();
-    TClientDataSet* source = ActiveTable == dm1->cdsQMT1 ? dm1->cdsQMT1 : dm1->cdsQMT2;
-    TClientDataSet* target = source == dm1->cdsQMT1 ? dm1->cdsQMT2 : dm1->cdsQMT1;
     try {
         TBusyCursor busy;
-        Restructure(*source, *target, fmEditTable->sgFields->Grid());
+        ActiveTable = &RestructureShown(ActiveTable, *dm1->cdsQMT1, *dm1->cdsQMT2,
+                                        fmEditTable->sgFields->Grid());
     } catch (...) {
         // The old table stays the shown one: the grid shows it again.
         BindGrid();
         throw;
     }
-    ActiveTable = target;
     BindGrid();
     RefillSortBox();
-    source->FieldDefs().Clear();
-    source->IndexDefs().Clear();
 }
 
 // ---------------------------------------------------------------- sorting
