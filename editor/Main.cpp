@@ -33,7 +33,6 @@
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/speed_button.h"
 #include "table_file/sy_db.h"
-#include "ui_Main.h"
 
 TClientDataSet* ActiveTable = nullptr;
 QString CurrentFileName;
@@ -75,49 +74,11 @@ std::string PathBytes(const QString& path) {
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     InitEditorResources();
     MainForm = this;
-    ui_ = std::make_unique<Ui::TMainForm>();
-    ui_->setupUi(this);
-    MainMenu = ui_->MainMenu;
-    FileNewItem = ui_->FileNewItem;
-    FileOpenItem = ui_->FileOpenItem;
-    FileSaveItem = ui_->FileSaveItem;
-    FileSaveAsItem = ui_->FileSaveAsItem;
-    FilePrintItem = ui_->FilePrintItem;
-    FilePrintSetupItem = ui_->FilePrintSetupItem;
-    FileExitItem = ui_->FileExitItem;
-    EditUndoItem = ui_->EditUndoItem;
-    EditCutItem = ui_->EditCutItem;
-    EditCopyItem = ui_->EditCopyItem;
-    EditPasteItem = ui_->EditPasteItem;
-    HelpContentsItem = ui_->HelpContentsItem;
-    HelpSearchItem = ui_->HelpSearchItem;
-    HelpHowToUseItem = ui_->HelpHowToUseItem;
-    HelpAboutItem = ui_->HelpAboutItem;
-    StatusLine = ui_->StatusLine;
-    SpeedBar = ui_->SpeedBar;
-    sbNew = ui_->sbNew;
-    sbOpen = ui_->sbOpen;
-    sbSave = ui_->sbSave;
-    sbSaveAs = ui_->sbSaveAs;
-    Panel1 = ui_->Panel1;
-    Panel2 = ui_->Panel2;
-    dbgQMT = ui_->dbgQMT;
-    sbEditTable = ui_->sbEditTable;
-    Panel4 = ui_->Panel4;
-    Panel5 = ui_->Panel5;
-    Panel6 = ui_->Panel6;
-    Panel7 = ui_->Panel7;
-    DBNTable = ui_->DBNTable;
-    Panel3 = ui_->Panel3;
-    lSort = ui_->lSort;
-    cbSort = ui_->cbSort;
-    sbDirAsc = ui_->sbDirAsc;
-    sbDirDesc = ui_->sbDirDesc;
-    TabStructureItem = ui_->TabStructureItem;
+    setupUi(this);
     setWindowIcon(QIcon(":/glyphs/program_icon.png"));
 
     // The separators of the menus.
-    for (QAction* separator : {ui_->N1, ui_->N2, ui_->N3, ui_->N4}) separator->setSeparator(true);
+    for (QAction* separator : {N1, N2, N3, N4}) separator->setSeparator(true);
 
     // The status line shows one simple text across the whole bar.
     statusText_ = new QLabel(StatusLine);
@@ -152,7 +113,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     for (const auto& [action, hint] : actionHints) SetActionHint(action, QString::fromUtf8(hint));
     RouteMenuHints(MainMenu);
     // The File menu carries the shortcut Ctrl+F; it runs no command.
-    ui_->FileMenu->menuAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    FileMenu->menuAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
 
     // Glyphs.
     sbNew->LoadGlyph(":/glyphs/sbNew.png");
