@@ -243,6 +243,18 @@ void TMainForm::SetTableCommandsEnabled(bool on) {
     for (QAction* a : {FileSaveItem, FileSaveAsItem, TabStructureItem}) a->setEnabled(on);
 }
 
+void TMainForm::GiveUpTable() {
+    dbgQMT->setVisible(false);
+    DetachGrid();
+    ActiveTable = dm1->cdsQMT1;
+    SetTableCommandsEnabled(false);
+    setWindowTitle(MainCaption);
+}
+
+void TMainForm::KeysToGrid() {
+    if (!dbgQMT->isHidden()) dbgQMT->setFocus(Qt::OtherFocusReason);
+}
+
 void TMainForm::BindGrid() {
     dm1->dsQMT->SetDataSet(ActiveTable);
     dbgQMT->SetDataSource(dm1->dsQMT);
@@ -302,14 +314,8 @@ bool TMainForm::RunSaveDialog(QString& fileName) {
 
 void TMainForm::FileNew() {
     if (fmNewTable->ShowModal() != 1) return;
-    dbgQMT->setVisible(false);
-    DetachGrid();
-    ActiveTable = dm1->cdsQMT1;
-    // The table shown so far is given up: until the new one exists no command
-    // may act on a table, so that nothing half-built can be saved over a file.
-    SetTableCommandsEnabled(false);
+    GiveUpTable();
     CreateTable(*ActiveTable, fmNewTable->sgFields->Grid());
-
     BindGrid();
     dbgQMT->setVisible(true);
     // A new table has no file yet: only "Save as" writes it.
@@ -317,18 +323,14 @@ void TMainForm::FileNew() {
     sbSave->setEnabled(false);
     FileSaveItem->setEnabled(false);
     RefillSortBox();
-    setWindowTitle(MainCaption);
+    KeysToGrid();
 }
 
 void TMainForm::FileOpen() {
     QString path;
     if (!OpenDialogExecute(path)) return;
     DBNTable->setVisible(false);
-    dbgQMT->setVisible(false);
-    DetachGrid();
-    ActiveTable = dm1->cdsQMT1;
-    // The table shown so far is given up; see FileNew.
-    SetTableCommandsEnabled(false);
+    GiveUpTable();
     bool loaded;
     {
         TBusyCursor busy;
@@ -346,6 +348,7 @@ void TMainForm::FileOpen() {
     SetTableCommandsEnabled(true);
     setWindowTitle(CurrentFileName + " - " + MainCaption);
     RefillSortBox();
+    KeysToGrid();
 }
 
 void TMainForm::FileSave() {
@@ -354,6 +357,7 @@ void TMainForm::FileSave() {
         return;
     }
     WriteActiveTable(CurrentFileName);
+    KeysToGrid();
 }
 
 void TMainForm::FileSaveAs() {
@@ -367,11 +371,13 @@ void TMainForm::FileSaveAs() {
             QString::fromStdString(FormatMessage(Msg::ReplaceFileQuestion, {path.toStdString()})),
             this))
         return;
-    if (!WriteActiveTable(path)) return;
-    CurrentFileName = path;
-    sbSave->setEnabled(true);
-    FileSaveItem->setEnabled(true);
-    setWindowTitle(CurrentFileName + " - " + MainCaption);
+    if (WriteActiveTable(path)) {
+        CurrentFileName = path;
+        sbSave->setEnabled(true);
+        FileSaveItem->setEnabled(true);
+        setWindowTitle(CurrentFileName + " - " + MainCaption);
+    }
+    KeysToGrid();
 }
 
 bool TMainForm::WriteActiveTable(const QString& path) {
@@ -434,6 +440,7 @@ void TMainForm::sbEditTableClick() {
     }
     BindGrid();
     RefillSortBox();
+    KeysToGrid();
 }
 
 // ---------------------------------------------------------------- sorting

@@ -96,6 +96,14 @@ class TMainForm : public QMainWindow, private Ui::TMainForm {
     // Switches every command that acts on a shown table (save, save as,
     // restructure, sorting) on or off.
     void SetTableCommandsEnabled(bool on);
+    // Gives up the shown table before a new one is made or read: the grid is
+    // hidden and let go, ActiveTable becomes cdsQMT1, no command may act on a
+    // table until the new one exists (so that nothing half-built is saved over
+    // a file), and the caption names no file.
+    void GiveUpTable();
+    // After a command that leaves a table in the grid: the grid holds the
+    // window's keyboard focus, so that the next keys go into the table.
+    void KeysToGrid();
     // Feeds ActiveTable to the grid (and the navigator) through dsQMT, or detaches both.
     void BindGrid();
     void DetachGrid();
