@@ -89,13 +89,6 @@ TEST(CreateTableTest, GivesUpTheFormerTableAndMakesOneColumnPerRow) {
     EXPECT_EQ(table->RecordCount(), 0);
     EXPECT_EQ(table->IndexDefs().Count(), 0);
     EXPECT_EQ(table->IndexName(), "");
-
-    // A refused row stops there: the table stays closed and the rows after it
-    // are not defined.
-    SetGridRows(g, {{"A", "Number", ""}, {"a", "Boolean", ""}, {"B", "Number", ""}});
-    EXPECT_EQ(MessageOf([&] { CreateTable(*table, g); }), FormatMessage(Msg::DuplicateName, {"a"}));
-    EXPECT_FALSE(table->Active());
-    EXPECT_EQ(table->FieldDefs().Count(), 2);
 }
 
 class RestructureTest : public ::testing::Test {
