@@ -33,7 +33,6 @@
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/speed_button.h"
 #include "table_file/sy_db.h"
-#include "ui_Main.h"
 
 TClientDataSet* ActiveTable = nullptr;
 QString CurrentFileName;
@@ -75,49 +74,11 @@ std::string PathBytes(const QString& path) {
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     InitEditorResources();
     MainForm = this;
-    ui_ = std::make_unique<Ui::TMainForm>();
-    ui_->setupUi(this);
-    MainMenu = ui_->MainMenu;
-    FileNewItem = ui_->FileNewItem;
-    FileOpenItem = ui_->FileOpenItem;
-    FileSaveItem = ui_->FileSaveItem;
-    FileSaveAsItem = ui_->FileSaveAsItem;
-    FilePrintItem = ui_->FilePrintItem;
-    FilePrintSetupItem = ui_->FilePrintSetupItem;
-    FileExitItem = ui_->FileExitItem;
-    EditUndoItem = ui_->EditUndoItem;
-    EditCutItem = ui_->EditCutItem;
-    EditCopyItem = ui_->EditCopyItem;
-    EditPasteItem = ui_->EditPasteItem;
-    HelpContentsItem = ui_->HelpContentsItem;
-    HelpSearchItem = ui_->HelpSearchItem;
-    HelpHowToUseItem = ui_->HelpHowToUseItem;
-    HelpAboutItem = ui_->HelpAboutItem;
-    StatusLine = ui_->StatusLine;
-    SpeedBar = ui_->SpeedBar;
-    sbNew = ui_->sbNew;
-    sbOpen = ui_->sbOpen;
-    sbSave = ui_->sbSave;
-    sbSaveAs = ui_->sbSaveAs;
-    Panel1 = ui_->Panel1;
-    Panel2 = ui_->Panel2;
-    dbgQMT = ui_->dbgQMT;
-    sbEditTable = ui_->sbEditTable;
-    Panel4 = ui_->Panel4;
-    Panel5 = ui_->Panel5;
-    Panel6 = ui_->Panel6;
-    Panel7 = ui_->Panel7;
-    DBNTable = ui_->DBNTable;
-    Panel3 = ui_->Panel3;
-    lSort = ui_->lSort;
-    cbSort = ui_->cbSort;
-    sbDirAsc = ui_->sbDirAsc;
-    sbDirDesc = ui_->sbDirDesc;
-    TabStructureItem = ui_->TabStructureItem;
+    setupUi(this);
     setWindowIcon(QIcon(":/glyphs/program_icon.png"));
 
     // The separators of the menus.
-    for (QAction* separator : {ui_->N1, ui_->N2, ui_->N3, ui_->N4}) separator->setSeparator(true);
+    for (QAction* separator : {N1, N2, N3, N4}) separator->setSeparator(true);
 
     // The status line shows one simple text across the whole bar.
     statusText_ = new QLabel(StatusLine);
@@ -152,7 +113,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     for (const auto& [action, hint] : actionHints) SetActionHint(action, QString::fromUtf8(hint));
     RouteMenuHints(MainMenu);
     // The File menu carries the shortcut Ctrl+F; it runs no command.
-    ui_->FileMenu->menuAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    FileMenu->menuAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
 
     // Glyphs.
     sbNew->LoadGlyph(":/glyphs/sbNew.png");
@@ -282,6 +243,18 @@ void TMainForm::SetTableCommandsEnabled(bool on) {
     for (QAction* a : {FileSaveItem, FileSaveAsItem, TabStructureItem}) a->setEnabled(on);
 }
 
+void TMainForm::GiveUpTable() {
+    dbgQMT->setVisible(false);
+    DetachGrid();
+    ActiveTable = dm1->cdsQMT1;
+    SetTableCommandsEnabled(false);
+    setWindowTitle(MainCaption);
+}
+
+void TMainForm::KeysToGrid() {
+    if (!dbgQMT->isHidden()) dbgQMT->setFocus(Qt::OtherFocusReason);
+}
+
 void TMainForm::BindGrid() {
     dm1->dsQMT->SetDataSet(ActiveTable);
     dbgQMT->SetDataSource(dm1->dsQMT);
@@ -341,18 +314,8 @@ bool TMainForm::RunSaveDialog(QString& fileName) {
 
 void TMainForm::FileNew() {
     if (fmNewTable->ShowModal() != 1) return;
-    dbgQMT->setVisible(false);
-    DetachGrid();
-    ActiveTable = dm1->cdsQMT1;
-    // The table shown so far is given up: until the new one exists no command
-    // may act on a table, so that nothing half-built can be saved over a file.
-    SetTableCommandsEnabled(false);
-    ActiveTable->ResetStructure();
-    // Columns of the dialog's grid: name, kind, length.
-    AddFieldDefs(ActiveTable->FieldDefs(), fmNewTable->sgFields->Grid(), 0,
-                 TKindNames::WithInteger);
-    ActiveTable->CreateDataSet();
-
+    GiveUpTable();
+    CreateTable(*ActiveTable, fmNewTable->sgFields->Grid());
     BindGrid();
     dbgQMT->setVisible(true);
     // A new table has no file yet: only "Save as" writes it.
@@ -360,18 +323,14 @@ void TMainForm::FileNew() {
     sbSave->setEnabled(false);
     FileSaveItem->setEnabled(false);
     RefillSortBox();
-    setWindowTitle(MainCaption);
+    KeysToGrid();
 }
 
 void TMainForm::FileOpen() {
     QString path;
     if (!OpenDialogExecute(path)) return;
     DBNTable->setVisible(false);
-    dbgQMT->setVisible(false);
-    DetachGrid();
-    ActiveTable = dm1->cdsQMT1;
-    // The table shown so far is given up; see FileNew.
-    SetTableCommandsEnabled(false);
+    GiveUpTable();
     bool loaded;
     {
         TBusyCursor busy;
@@ -389,6 +348,7 @@ void TMainForm::FileOpen() {
     SetTableCommandsEnabled(true);
     setWindowTitle(CurrentFileName + " - " + MainCaption);
     RefillSortBox();
+    KeysToGrid();
 }
 
 void TMainForm::FileSave() {
@@ -397,12 +357,13 @@ void TMainForm::FileSave() {
         return;
     }
     WriteActiveTable(CurrentFileName);
+    KeysToGrid();
 }
 
 void TMainForm::FileSaveAs() {
     QString path = CurrentFileName;
     if (!SaveDialogExecute(path)) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += ".qmt";
+    path = QString::fromStdString(WithTableExtension(path.toStdString()));
     // Replacing an existing file needs the user's word.
     if (QFileInfo::exists(path) &&
         !Application->Confirm(
@@ -410,11 +371,13 @@ void TMainForm::FileSaveAs() {
             QString::fromStdString(FormatMessage(Msg::ReplaceFileQuestion, {path.toStdString()})),
             this))
         return;
-    if (!WriteActiveTable(path)) return;
-    CurrentFileName = path;
-    sbSave->setEnabled(true);
-    FileSaveItem->setEnabled(true);
-    setWindowTitle(CurrentFileName + " - " + MainCaption);
+    if (WriteActiveTable(path)) {
+        CurrentFileName = path;
+        sbSave->setEnabled(true);
+        FileSaveItem->setEnabled(true);
+        setWindowTitle(CurrentFileName + " - " + MainCaption);
+    }
+    KeysToGrid();
 }
 
 bool TMainForm::WriteActiveTable(const QString& path) {
@@ -466,21 +429,18 @@ void TMainForm::sbEditTableClick() {
     if (fmEditTable->ShowModal() != 1) return;
     TakeTypedText();
     DetachGrid();
-    TClientDataSet* source = ActiveTable == dm1->cdsQMT1 ? dm1->cdsQMT1 : dm1->cdsQMT2;
-    TClientDataSet* target = source == dm1->cdsQMT1 ? dm1->cdsQMT2 : dm1->cdsQMT1;
     try {
         TBusyCursor busy;
-        Restructure(*source, *target, fmEditTable->sgFields->Grid());
+        ActiveTable = &RestructureShown(ActiveTable, *dm1->cdsQMT1, *dm1->cdsQMT2,
+                                        fmEditTable->sgFields->Grid());
     } catch (...) {
         // The old table stays the shown one: the grid shows it again.
         BindGrid();
         throw;
     }
-    ActiveTable = target;
     BindGrid();
     RefillSortBox();
-    source->FieldDefs().Clear();
-    source->IndexDefs().Clear();
+    KeysToGrid();
 }
 
 // ---------------------------------------------------------------- sorting

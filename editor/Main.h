@@ -4,22 +4,10 @@
 #include <QMainWindow>
 #include <QString>
 #include <functional>
-#include <memory>
 
 #include "platform/core/ansi.h"
+#include "ui_Main.h"  // generated from Main.ui
 
-class QAction;
-class QFrame;
-class QLabel;
-class QMenuBar;
-class QStatusBar;
-class TComboBox;
-class TDBGrid;
-class TDBNavigator;
-class TSpeedButton;
-namespace Ui {
-class TMainForm;
-}
 class TClientDataSet;
 class TField;
 class TMainForm;
@@ -36,51 +24,25 @@ extern TMainForm* MainForm;
 // The main window's own caption; after an open or a save as it follows the path.
 inline constexpr const char* MainCaption = "QMT Editor 1.0.1";
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, private Ui::TMainForm {
     Q_OBJECT
+    using Form = Ui::TMainForm;
+
   public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // Components of the window's layout (Main.ui). The top-level menus and the
-    // separators are reached through MainMenu by position.
-    QMenuBar* MainMenu;
-    QAction* FileNewItem;
-    QAction* FileOpenItem;
-    QAction* FileSaveItem;
-    QAction* FileSaveAsItem;
-    QAction* FilePrintItem;
-    QAction* FilePrintSetupItem;
-    QAction* FileExitItem;
-    QAction* EditUndoItem;
-    QAction* EditCutItem;
-    QAction* EditCopyItem;
-    QAction* EditPasteItem;
-    QAction* HelpContentsItem;
-    QAction* HelpSearchItem;
-    QAction* HelpHowToUseItem;
-    QAction* HelpAboutItem;
-    QStatusBar* StatusLine;
-    QFrame* SpeedBar;
-    TSpeedButton* sbNew;
-    TSpeedButton* sbOpen;
-    TSpeedButton* sbSave;
-    TSpeedButton* sbSaveAs;
-    QFrame* Panel1;
-    QFrame* Panel2;
-    TDBGrid* dbgQMT;
-    TSpeedButton* sbEditTable;
-    QFrame* Panel4;
-    QFrame* Panel5;
-    QFrame* Panel6;
-    QFrame* Panel7;
-    TDBNavigator* DBNTable;
-    QFrame* Panel3;
-    QLabel* lSort;
-    TComboBox* cbSort;
-    TSpeedButton* sbDirAsc;
-    TSpeedButton* sbDirDesc;
-    QAction* TabStructureItem;
+    // The components of the window's layout (Main.ui), in the order of the
+    // design. The top-level menus and the separators are reached through
+    // MainMenu by position.
+    using Form::MainMenu, Form::FileNewItem, Form::FileOpenItem, Form::FileSaveItem,
+        Form::FileSaveAsItem, Form::FilePrintItem, Form::FilePrintSetupItem, Form::FileExitItem,
+        Form::EditUndoItem, Form::EditCutItem, Form::EditCopyItem, Form::EditPasteItem,
+        Form::HelpContentsItem, Form::HelpSearchItem, Form::HelpHowToUseItem, Form::HelpAboutItem,
+        Form::StatusLine, Form::SpeedBar, Form::sbNew, Form::sbOpen, Form::sbSave, Form::sbSaveAs,
+        Form::Panel1, Form::Panel2, Form::dbgQMT, Form::sbEditTable, Form::Panel4, Form::Panel5,
+        Form::Panel6, Form::Panel7, Form::DBNTable, Form::Panel3, Form::lSort, Form::cbSort,
+        Form::sbDirAsc, Form::sbDirDesc, Form::TabStructureItem;
 
     // The creation handler; runs inside the constructor.
     void FormCreate();
@@ -134,6 +96,14 @@ class TMainForm : public QMainWindow {
     // Switches every command that acts on a shown table (save, save as,
     // restructure, sorting) on or off.
     void SetTableCommandsEnabled(bool on);
+    // Gives up the shown table before a new one is made or read: the grid is
+    // hidden and let go, ActiveTable becomes cdsQMT1, no command may act on a
+    // table until the new one exists (so that nothing half-built is saved over
+    // a file), and the caption names no file.
+    void GiveUpTable();
+    // After a command that leaves a table in the grid: the grid holds the
+    // window's keyboard focus, so that the next keys go into the table.
+    void KeysToGrid();
     // Feeds ActiveTable to the grid (and the navigator) through dsQMT, or detaches both.
     void BindGrid();
     void DetachGrid();
@@ -148,6 +118,5 @@ class TMainForm : public QMainWindow {
     void RefillSortBox();
     void SortDirection(bool descending);
 
-    std::unique_ptr<Ui::TMainForm> ui_;
     QLabel* statusText_ = nullptr;
 };

@@ -19,6 +19,12 @@ class TControlsDisabled {
 
 }  // namespace
 
+std::string WithTableExtension(const std::string& path) {
+    const size_t nameStart = path.rfind('/') + 1;  // 0 without a folder
+    if (path.find('.', nameStart) != std::string::npos) return path;
+    return path + ".qmt";
+}
+
 bool WriteTableFile(const std::string& path, TClientDataSet& table) {
     bool saved;
     {

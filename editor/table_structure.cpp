@@ -105,3 +105,20 @@ void Restructure(TClientDataSet& source, TClientDataSet& target, const TStringGr
     target.CreateDataSet();
     CopyCarriedColumns(source, target, rows);
 }
+
+void CreateTable(TClientDataSet& table, const TStringGrid& rows) {
+    table.ResetStructure();
+    // Columns of the new-table dialog's grid: name, kind, length.
+    AddFieldDefs(table.FieldDefs(), rows, 0, TKindNames::WithInteger);
+    table.CreateDataSet();
+}
+
+TClientDataSet& RestructureShown(TClientDataSet* shown, TClientDataSet& first,
+                                 TClientDataSet& second, const TStringGrid& rows) {
+    TClientDataSet& source = shown == &first ? first : second;
+    TClientDataSet& target = shown == &first ? second : first;
+    Restructure(source, target, rows);
+    source.FieldDefs().Clear();
+    source.IndexDefs().Clear();
+    return target;
+}

@@ -1,8 +1,8 @@
 #pragma once
-// Column definitions from the rows of a table dialog's grid, and the
-// restructure that rebuilds a table with new columns and carries the values
-// of the columns it keeps. No window: the grid is the cell model that the
-// dialogs edit.
+// Column definitions from the rows of a table dialog's grid, the new table
+// that New makes from them, and the restructure that rebuilds a table with
+// new columns and carries the values of the columns it keeps. No window: the
+// grid is the cell model that the dialogs edit.
 
 #include "platform/core/ansi.h"
 
@@ -36,6 +36,13 @@ void AddFieldDefs(TFieldDefs& defs, const TStringGrid& rows, int nameCol, TKindN
 // source value is not null.
 void CopyConverted(const TField& from, TField& to);
 
+// Gives up table's former structure, records and indexes and creates it
+// anew, empty and open, with one column per row of the new-table dialog (name,
+// kind, length; "Integer" makes an integer column). A refused row or a
+// refused creation leaves table closed, without indexes, with the
+// definitions made so far.
+void CreateTable(TClientDataSet& table, const TStringGrid& rows);
+
 // Rebuilds target with the columns of the restructure dialog's rows (old
 // name, new name, kind, length) and copies every carried column of source,
 // converted, record by record in source's view order. A source column goes to
@@ -44,3 +51,12 @@ void CopyConverted(const TField& from, TField& to);
 // indexes are given up. A refused definition leaves target closed with the
 // definitions made so far and source as it was.
 void Restructure(TClientDataSet& source, TClientDataSet& target, const TStringGrid& rows);
+
+// The restructure of the shown table. The source is first when shown is
+// first and second in every other case; the target is the other one.
+// Rebuilds the target from the source by Restructure, then clears the
+// source's field and index definitions: it stays open with its records,
+// unseen. Returns the target, the table to show. A failure leaves the source
+// as it was.
+TClientDataSet& RestructureShown(TClientDataSet* shown, TClientDataSet& first,
+                                 TClientDataSet& second, const TStringGrid& rows);

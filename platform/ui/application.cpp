@@ -173,6 +173,28 @@ void InstallFontSubstitutes() {
     (void)installed;
 }
 
+// The window a box of the program belongs to: parent's window when given,
+// else the window the user works in, which is the modal dialog that is up or
+// else the active window. A dialog that has closed but still counts as active
+// hands over to the window it belongs to. Between a dialog's closing and the
+// window manager's activating the window below it no window may be active;
+// the box then goes to the program's main window, its one shown window that
+// belongs to no other. nullptr when there is none.
+QWidget* BoxOwner(QWidget* parent) {
+    QWidget* w = parent != nullptr ? parent->window() : QApplication::activeModalWidget();
+    if (w == nullptr) w = QApplication::activeWindow();
+    while (w != nullptr && !w->isVisible())
+        w = w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr;
+    if (w != nullptr) return w;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->windowType() != Qt::Window || top->parentWidget() != nullptr)
+            continue;
+        if (w != nullptr) return nullptr;  // more than one: none is the main window
+        w = top;
+    }
+    return w;
+}
+
 // Widens a message box so that its title bar shows the whole caption.
 void FitCaption(QMessageBox& box) {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
@@ -274,7 +296,7 @@ void TApplication::ShowException(const std::string& utf8Message) {
         errorBox_(title_, text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok, BoxOwner(nullptr));
     FitCaption(box);
     box.exec();
 }
@@ -293,7 +315,7 @@ TApplication::QuestionHandler TApplication::SetQuestionHandler(QuestionHandler h
 
 bool TApplication::Confirm(const QString& caption, const QString& text, QWidget* parent) {
     if (question_) return question_(caption, text);
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, BoxOwner(parent));
     QPushButton* ok = box.addButton(QString::fromUtf8(Msg::ButtonOK), QMessageBox::AcceptRole);
     QPushButton* cancel =
         box.addButton(QString::fromUtf8(Msg::ButtonCancel), QMessageBox::RejectRole);
@@ -309,7 +331,7 @@ void TApplication::MessageBox(const QString& text, QWidget* parent) {
         messageBox_(title_, text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, BoxOwner(parent));
     FitCaption(box);
     box.exec();
 }

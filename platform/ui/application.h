@@ -30,9 +30,10 @@ class TApplication : public QObject {
     void SetHint(const QString& hint);  // raises OnHint when it changes
     std::function<void()> OnHint;
 
-    // The default error display: a modal box captioned with the title, an error
-    // icon, and the message with a full stop added when its last character sorts
-    // after "." (character-code order).
+    // The default error display: a modal box over the window the user works in
+    // (see Confirm), captioned with the title, an error icon, and the message
+    // with a full stop added when its last character sorts after "."
+    // (character-code order).
     void ShowException(const std::string& utf8Message);
     static std::string ErrorText(const std::string& utf8Message);
 
@@ -44,7 +45,11 @@ class TApplication : public QObject {
     MessageHandler SetErrorBoxHandler(MessageHandler h);
     using QuestionHandler = std::function<bool(const QString& caption, const QString& text)>;
     QuestionHandler SetQuestionHandler(QuestionHandler h);
-    // A confirmation with the buttons "OK" and "Abbrechen"; true for OK.
+    // A confirmation with the buttons "OK" and "Abbrechen" (true for OK), and
+    // the plain message box (captioned with the title, one OK button). Each is
+    // a child of parent's window, or without parent of the window the user
+    // works in (the modal dialog that is up, else the active window): centred
+    // over it and, under a window manager, transient for it.
     bool Confirm(const QString& caption, const QString& text, QWidget* parent = nullptr);
     void MessageBox(const QString& text, QWidget* parent = nullptr);
 

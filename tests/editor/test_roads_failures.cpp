@@ -25,6 +25,9 @@ class FailureRoadTest : public RoadTest {
         RoadTest::SetUp();
         OpenFile("shop.qmt", kShop);
     }
+    // The table given up, the caption names no file; the last file's name is kept.
+    const QString givenUp = "QMT Editor 1.0.1 | " + PathOf("shop.qmt");
+
     // No command that acts on a table reaches it: Save and Save As write
     // nothing and ask for no file.
     void ExpectNoTableCommand() {
@@ -57,11 +60,12 @@ TEST_F(FailureRoadTest, RefusedNewTableLeavesNoTableToSave) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error.toStdString());
         errors.clear();
+        OpenFile("shop.qmt", kShop);  // each from a shown file
         NewTable(c.rows);
         EXPECT_EQ(errors, QStringList({"QMT Editor: " + c.error}));
         EXPECT_TRUE(messages.isEmpty());
         EXPECT_EQ(View(), kNoTable);  // New leaves the navigator
-        EXPECT_EQ(TitleAndFile(), OpenedAs("shop.qmt"));
+        EXPECT_EQ(TitleAndFile(), givenUp);
         ExpectNoTableCommand();
     }
     // The next New starts from the beginning and shows a table again; the
@@ -97,6 +101,7 @@ TEST_F(FailureRoadTest, RefusedOpenShowsItsMessageAndLeavesNoTable) {
         SCOPED_TRACE(c.file);
         messages.clear();
         errors.clear();
+        OpenFile("shop.qmt", kShop);  // each from a shown file
         if (!c.bytes.empty()) WriteFile(c.file, c.bytes);
         const QString path = PathOf(c.file);
         openAnswers = {path};
@@ -111,7 +116,7 @@ TEST_F(FailureRoadTest, RefusedOpenShowsItsMessageAndLeavesNoTable) {
             << errors.value(0).toStdString();
         // The dataset stays as the reader left it.
         EXPECT_THAT(View(), StartsWith("000000000 grid hidden unfed, navigator hidden, cdsQMT1 "));
-        EXPECT_EQ(TitleAndFile(), OpenedAs("shop.qmt"));
+        EXPECT_EQ(TitleAndFile(), givenUp);
         ExpectNoTableCommand();
     }
 }

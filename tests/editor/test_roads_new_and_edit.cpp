@@ -1,4 +1,5 @@
-// New table, values typed into the grid, saved under a new name.
+// New table, values typed into the grid, saved under a new name; where the
+// keys go after each command.
 #include "test_main_support.h"
 
 TEST_F(RoadTest, NewTypedValuesSavedAsFileBytes) {
@@ -52,4 +53,50 @@ TEST_F(RoadTest, NewTypedValuesSavedAsFileBytes) {
         EXPECT_EQ(Column("Paid"), QStringList({"true", "false", "", ""}));
         EXPECT_EQ(Column("Amount"), QStringList({c.amount1, "-125", "", "4"}));
     }
+}
+
+// After each command that leaves a table in the grid, the keys typed once the
+// window manager has given the main window back go into the table, wherever
+// the focus was before: in a cell being typed into, which New and Save hide
+// with the grid, or in the sort box.
+TEST_F(RoadTest, AfterEachCommandTheKeysGoIntoTheTable) {
+    OpenFile("shop.qmt", TableFile({R"("Item",)", R"("tea",)", "1);"}));
+    const auto newTable = [this] { NewTable({{"Name", "String", "8"}}); };
+    const auto open = [this] { OpenFile("shop.qmt", TableFile({R"("Item",)", "0);"})); };
+    const auto restructure = [this] { Restructure([] {}); };
+    const auto save = [] { MainForm->sbSave->Click(); };
+    const auto saveAs = [this] {
+        saveAnswers = {PathOf("copy.qmt")};
+        MainForm->sbSaveAs->Click();
+    };
+    const struct {
+        const char* command;
+        bool fromCell;  // else from the sort box
+        std::function<void()> run;
+    } cases[] = {
+        {"New", true, newTable},
+        {"Open", false, open},
+        {"Table Configuration", true, restructure},
+        {"Save", true, save},
+        {"Save As", false, saveAs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        if (c.fromCell) {
+            FocusGrid();
+            Type("kiwi");
+        } else {
+            MainForm->cbSort->setFocus(Qt::MouseFocusReason);
+        }
+        c.run();
+        MainForm->activateWindow();
+        ASSERT_TRUE(WaitForFocus(MainForm));
+        Type("apple");
+        EXPECT_EQ(MainForm->cbSort->currentText().toStdString(), "[None]");
+        EXPECT_EQ(QApplication::focusWidget(), MainForm->dbgQMT->InplaceEditor());
+        EXPECT_EQ(MainForm->dbgQMT->InplaceEditor()->text().toStdString(), "apple");
+        Key(Qt::Key_Escape);
+        Key(Qt::Key_Escape);
+    }
+    EXPECT_TRUE(messages.isEmpty() && errors.isEmpty());
 }

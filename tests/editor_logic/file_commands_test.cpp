@@ -16,6 +16,15 @@ const std::string kWritten =
 
 }  // namespace
 
+TEST(WithTableExtensionTest, AddsQmtToAFileNameWithoutAnyDot) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/d/t", "/d/t.qmt"},     {"t", "t.qmt"},           {"/d.x/t", "/d.x/t.qmt"},
+        {"/d/t.qmt", "/d/t.qmt"}, {"/d/t.txt", "/d/t.txt"}, {"/d/t.", "/d/t."},
+        {"/d/.t", "/d/.t"},
+    };
+    for (const auto& [path, saved] : cases) EXPECT_EQ(WithTableExtension(path), saved) << path;
+}
+
 TEST(WriteTableFileTest, WritesInTheShownOrderWhileTheControlsKeepStill) {
     ScratchDir dir;
     auto ds = MakeDataSet({{"Name", ftString}, {"Qty", ftFloat}});

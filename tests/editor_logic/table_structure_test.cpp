@@ -74,6 +74,23 @@ TEST(AddFieldDefsTest, OneDefinitionPerRowFromTheNameColumnOn) {
     EXPECT_EQ(defs[1].DataType(), ftInteger);
 }
 
+TEST(CreateTableTest, GivesUpTheFormerTableAndMakesOneColumnPerRow) {
+    auto table = MakeDataSet({{"Old", ftString}});
+    AppendRows(*table, {{"a"}, {"b"}});
+    table->AddIndex("OldIndex", "Old", {});
+    table->SetIndexName("OldIndex");
+    TStringGrid g;
+    SetGridRows(g, {{"Name", "String", "8"}, {"Count", "Integer", "-----"}});
+    CreateTable(*table, g);
+    EXPECT_TRUE(table->Active());
+    EXPECT_EQ(FieldNames(*table), (Texts{"Name", "Count"}));
+    EXPECT_EQ(table->FieldByName("Name").Size(), 8);
+    EXPECT_EQ(table->FieldByName("Count").DataType(), ftInteger);
+    EXPECT_EQ(table->RecordCount(), 0);
+    EXPECT_EQ(table->IndexDefs().Count(), 0);
+    EXPECT_EQ(table->IndexName(), "");
+}
+
 class RestructureTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -201,4 +218,28 @@ TEST_F(RestructureTest, ARefusedDefinitionLeavesTheSourceAsItWas) {
         EXPECT_EQ(source->IndexName(), "SIndex");
         EXPECT_EQ(Column(*source, "S"), (Texts{"~", "", "12,5", "7.5", "abc"}));
     }
+}
+
+TEST_F(RestructureTest, TheShownTableMovesToTheOtherDatasetAndBack) {
+    TClientDataSet& first = *source;
+    TClientDataSet& second = target;
+    SetGridRows(grid, {{"S", "S", "String", "10"}});
+    const Texts values = Column(first, "S");
+    for (TClientDataSet* shown : {&first, &second}) {
+        TClientDataSet& other = shown == &first ? second : first;
+        EXPECT_EQ(&RestructureShown(shown, first, second, grid), &other);
+        EXPECT_EQ(Column(other, "S"), values);
+        // The former table stays open with its records, without definitions.
+        EXPECT_TRUE(shown->Active());
+        EXPECT_EQ(shown->RecordCount(), 5);
+        EXPECT_EQ(shown->FieldDefs().Count(), 0);
+        EXPECT_EQ(shown->IndexDefs().Count(), 0);
+    }
+    // A refused restructure leaves the shown table its definitions.
+    first.AddIndex("SIndex", "S", {});
+    SetGridRows(grid, {{"S", "", "String", "10"}});
+    EXPECT_EQ(MessageOf([&] { RestructureShown(&first, first, second, grid); }),
+              std::string("cdsQMT2: ") + Msg::FieldNameMissing);
+    EXPECT_EQ(first.FieldDefs().Count(), 1);
+    EXPECT_EQ(first.IndexDefs().Count(), 1);
 }

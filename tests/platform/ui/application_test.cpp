@@ -12,9 +12,12 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/core/exceptions.h"
@@ -190,28 +193,58 @@ TEST_F(ApplicationTest, AfterAModalBoxThePointersPlaceIsLookedAtAgain) {
     EXPECT_EQ(Application->Hint(), "Neue Datei erzeugen");
 }
 
-TEST_F(ApplicationTest, MessageBoxesAreWideEnoughForTheirCaption) {
+// Each box is a child of the window the user works in, centred over it and
+// transient for it, also when the dialog the user just closed still counts as
+// the active window or is gone already; and wide enough for its caption.
+TEST_F(ApplicationTest, MessageBoxesStandOverTheirWindowWideEnoughForTheirCaption) {
     const QString caption = "QMT Editor";
     EXPECT_GT(CaptionWidth(caption), QFontMetrics(QApplication::font()).horizontalAdvance(caption));
     Application->SetTitle(caption);
     auto savedQuestion = Application->SetQuestionHandler(nullptr);
     Application->SetErrorBoxHandler(nullptr);
     Application->SetMessageBoxHandler(nullptr);
+    // The window stands at the right edge of the screen.
+    QWidget window;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    window.setGeometry(area.right() - 420, area.top() + 40, 420, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
     const std::pair<const char*, std::function<void()>> boxes[] = {
         {"message", [] { Application->MessageBox("x"); }},
         {"error", [] { Application->ShowException("x"); }},
         {"question", [] { Application->Confirm("QMT Editor", "x"); }},
     };
-    for (const auto& [kind, show] : boxes) {
-        int width = 0;
-        QTimer::singleShot(0, [&width] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            width = box->width();
-            box->buttons().first()->click();
-        });
-        show();
-        EXPECT_GE(width, CaptionWidth(caption)) << kind;
+    const std::pair<const char*, std::function<void()>> before[] = {
+        {"window active", [] {}},
+        {"dialog closed", [&window] { RunModalBox(&window); }},
+        {"dialog gone", [&window] { delete new QDialog(&window); }},
+    };
+    for (const auto& [situation, prepare] : before) {
+        for (const auto& [kind, show] : boxes) {
+            SCOPED_TRACE(std::string(situation) + ", " + kind);
+            prepare();
+            int width = 0;
+            QWidget* parent = nullptr;
+            bool transient = false;
+            QPoint offCentre;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                width = box->width();
+                parent = box->parentWidget();
+                transient = box->windowHandle()->transientParent() == window.windowHandle();
+                offCentre = box->frameGeometry().center() - window.frameGeometry().center();
+                box->buttons().first()->click();
+            });
+            show();
+            EXPECT_GE(width, CaptionWidth(caption));
+            EXPECT_EQ(parent, &window);
+            EXPECT_TRUE(transient);
+            EXPECT_LE(std::abs(offCentre.x()), 1) << offCentre.x();
+            EXPECT_LE(std::abs(offCentre.y()), 1) << offCentre.y();
+        }
     }
     Application->SetQuestionHandler(savedQuestion);
 }
