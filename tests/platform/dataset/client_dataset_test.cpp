@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <tuple>
+
 #include "platform/core/ansi.h"
 #include "tests/support/dataset_helpers.h"
 
@@ -190,6 +194,129 @@ TEST(ClientDataSetTest, AGivenUpStructureKeepsNoRecords) {
     ds->CreateDataSet();
     EXPECT_EQ(ds->RecordCount(), 0);
     EXPECT_EQ(Column(*ds, "c"), Texts{});
+}
+
+}  // namespace
+
+namespace {
+
+// Columns that hold few values, as a table of many empty lines leaves them,
+// against a plain model (rows of texts, "~" null, in natural order) over a
+// random run of batches of empty records, edits, values set back to null,
+// insertions and deletions, sorts, and restructures that copy the records
+// into a new structure the way the restructure command does. Column "N"
+// never holds a value.
+TEST(SparseColumnsTest, AgreeWithAPlainModel) {
+    std::vector<FieldDecl> fields = {
+        {"T", ftString, 4}, {"F", ftFloat}, {"B", ftBoolean}, {"I", ftInteger}, {"N", ftString}};
+    auto ds = MakeDataSet(fields);
+    std::vector<Texts> model;
+    std::mt19937 rng(16);
+    auto below = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    auto valueFor = [&](TFieldType type) -> std::string {
+        switch (type) {
+            case ftString:
+                return std::string(below(6), static_cast<char>('a' + below(3))).substr(0, 4);
+            case ftBoolean:
+                return below(2) ? "Wahr" : "Falsch";
+            default:
+                return std::to_string(static_cast<int>(below(9)) - 4);
+        }
+    };
+    auto edit = [&](size_t j) {  // the current record, model row r
+        TField& f = ds->Fields()[static_cast<int>(j)];
+        const std::string v = below(3) == 0 ? "~" : valueFor(fields[j].type);
+        if (v == "~") {
+            f.Clear();
+        } else {
+            f.SetAsString(v);
+        }
+        return v;
+    };
+    auto view = [&](const TClientDataSet& d) {
+        std::vector<Texts> rows(static_cast<size_t>(d.RecordCount()));
+        for (size_t k = 0; k < rows.size(); ++k) {
+            for (int j = 0; j < static_cast<int>(fields.size()); ++j) {
+                const int pos = static_cast<int>(k);
+                rows[k].push_back(d.ViewIsNull(pos, j) ? "~" : std::string(d.ViewText(pos, j)));
+            }
+        }
+        return rows;
+    };
+    for (int step = 0; step < 200; ++step) {
+        SCOPED_TRACE(step);
+        // Half the time one of the first records, so that values are
+        // overwritten and set back to null as well.
+        const size_t r =
+            model.empty() ? 0 : below(below(2) ? model.size() : std::min<size_t>(model.size(), 4));
+        const size_t j = below(fields.size() - 1);  // not "N"
+        const size_t op = below(12);
+        if (op == 0 || model.empty()) {  // a batch of empty records
+            const size_t n = 1 + below(600);
+            TBulkLoader loader(*ds, n);
+            for (size_t i = 0; i < n; ++i) loader.AddRecord();
+            model.insert(model.end(), n, Texts(fields.size(), "~"));
+        } else if (op <= 4) {  // one value of a record
+            ds->SetRecNo(static_cast<int>(r) + 1);
+            ds->Edit();
+            model[r][j] = edit(j);
+            ds->Post();
+        } else if (op <= 6) {  // a record inserted before another, or appended
+            ds->SetRecNo(static_cast<int>(r) + 1);
+            const bool append = op == 6;
+            append ? ds->Append() : ds->Insert();
+            Texts row(fields.size(), "~");
+            row[j] = edit(j);
+            ds->Post();
+            model.insert(append ? model.end() : model.begin() + static_cast<ptrdiff_t>(r), row);
+        } else if (op == 7) {
+            ds->SetRecNo(static_cast<int>(r) + 1);
+            ds->Delete();
+            model.erase(model.begin() + static_cast<ptrdiff_t>(r));
+        } else if (op == 8) {  // sorted by one column: nulls first, ties in natural order
+            const bool desc = below(2) == 1;
+            const std::string name = fields[j].name + (desc ? "D" : "A");
+            if (ds->IndexDefs().IndexOf(name) < 0)
+                ds->AddIndex(name, fields[j].name,
+                             desc ? TIndexOptions{ixDescending} : TIndexOptions{});
+            ds->SetIndexName(name);
+            auto key = [&](const Texts& row) {
+                const std::string& v = row[j];
+                const bool number = fields[j].type == ftFloat || fields[j].type == ftInteger;
+                // Texts of small letters, and "Falsch" before "Wahr", go by their bytes.
+                return std::make_tuple(v != "~", number && v != "~" ? std::stod(v) : 0.0,
+                                       number ? std::string() : v);
+            };
+            std::vector<Texts> sorted = model;
+            std::stable_sort(sorted.begin(), sorted.end(), [&](const Texts& a, const Texts& b) {
+                return desc ? key(b) < key(a) : key(a) < key(b);
+            });
+            ASSERT_EQ(view(*ds), sorted);
+            ds->SetIndexName("");
+        } else if (op == 9) {  // restructured: the columns turned one place on, copied by name
+            std::rotate(fields.begin(), fields.begin() + 1, fields.end() - 1);
+            auto target = MakeDataSet(fields);
+            for (size_t i = 0; i < model.size(); ++i) {
+                target->Append();
+                target->Post();
+            }
+            for (const FieldDecl& field : fields) {
+                TField& to = target->FieldByName(field.name);
+                TField& from = ds->FieldByName(field.name);
+                for (ds->First(), target->First(); !ds->Eof(); ds->Next(), target->Next()) {
+                    target->Edit();
+                    if (!from.IsNull()) to.SetAsString(from.AsString());
+                    target->Post();
+                }
+            }
+            for (Texts& row : model) std::rotate(row.begin(), row.begin() + 1, row.end() - 1);
+            ds = std::move(target);
+        }
+        if (step % 10 == 0) {
+            ASSERT_EQ(view(*ds), model);
+        }
+    }
+    ASSERT_EQ(view(*ds), model);
 }
 
 }  // namespace
