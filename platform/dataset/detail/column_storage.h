@@ -168,6 +168,9 @@ struct Column {
 
     // Room for values of records below records and textBytes more of texts.
     void Reserve(size_t records, size_t textBytes);
+    // From 4-byte offsets to 8-byte ones: PutText does it once the arena
+    // outgrows the former.
+    void Widen();
 
     void Load(size_t r, Slot& v) const {
         v.Reset();
@@ -233,10 +236,6 @@ struct Column {
         }
         return key;
     }
-
-  private:
-    // From 4-byte offsets to 8-byte ones, once the arena outgrows the former.
-    void Widen();
 };
 
 // What a field read sees: the edit buffer's slot, a stored record, or nothing.
