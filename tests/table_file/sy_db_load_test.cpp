@@ -174,13 +174,12 @@ TEST_F(LoadTableFileTest, ShortOrUnreadableFilesLeaveTheDatasetUntouched) {
 TEST_F(LoadTableFileTest, ATableTooLargeForTheMemoryFails) {
     constexpr size_t kEmptyLines = 2100000;  // a file read in blocks
     auto file = [&](int columns) {
-        std::string text = kHead;
-        for (int j = 0; j < columns; ++j) text += "\"c" + std::to_string(j) + "\",";
-        text += "\r\n";
-        text.reserve(text.size() + 2 * kEmptyLines + 100);
-        for (size_t i = 0; i < kEmptyLines; ++i) text += "\r\n";
-        for (int j = 0; j < columns; ++j) text += "1,";
-        return text + "\r\n" + std::to_string(columns) + ");\r\n";
+        std::string names, values;
+        for (int j = 0; j < columns; ++j)
+            names += "\"c" + std::to_string(j) + "\",", values += "1,";
+        std::string text = kHead + names;
+        for (size_t i = 0; i <= kEmptyLines; ++i) text += "\r\n";
+        return text + values + "\r\n2);";
     };
     // Room for two columns of numbers for every record (8 bytes each).
     struct Limit {

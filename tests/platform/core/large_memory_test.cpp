@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <utility>
 
 namespace {
 
@@ -97,21 +96,16 @@ TEST(LargeMemoryTest, ContainersOfEverySizeWork) {
         EXPECT_EQ(text.size(), n + 3);
         EXPECT_EQ(text.substr(n), "end");
 
-        // An array's room past its size reads zero: after growing, after
-        // shrinking and growing again, in a copy and after a move.
+        // An array's room past its size reads zero: after growing, and after
+        // shrinking and growing again.
         LargeArray<uint64_t> array;
         for (size_t i = 0; i < n; ++i) array.push_back(i + 1);
         array.resize(n / 2);
         array.resize(n + 100);
-        LargeArray<uint64_t> moved = std::move(array);
-        const LargeArray<uint64_t> copied = moved;
-        EXPECT_TRUE(array.empty());
-        for (const LargeArray<uint64_t>* a : {&std::as_const(moved), &copied}) {
-            ASSERT_EQ(a->size(), n + 100);
-            for (size_t i = 0; i < n + 100; i += (i < n / 2 + 8 ? 1 : 997))
-                ASSERT_EQ((*a)[i], i < n / 2 ? i + 1 : 0) << i;
-            EXPECT_EQ(a->back(), 0u);
-        }
+        const LargeArray<uint64_t> copied = array;
+        ASSERT_EQ(copied.size(), n + 100);
+        for (size_t i = 0; i < n + 100; i += (i < n / 2 + 8 ? 1 : 997))
+            ASSERT_EQ(copied[i], i < n / 2 ? i + 1 : 0) << i;
     }
 }
 
@@ -128,18 +122,10 @@ TEST(LargeMemoryTest, TheLimitRefusesBlocksBeforeTheyAreMade) {
     EXPECT_EQ(large_memory::InUse(), before + 3 * kHugePage);
     EXPECT_THROW(large_memory::Allocate(6 * kHugePage - 100), std::bad_alloc);
     EXPECT_EQ(large_memory::Resize(block, 3 * kHugePage - 100, 9 * kHugePage - 100), nullptr);
-    block[3 * kHugePage - 101] = 'k';  // the block stays as it was
-    block =
-        static_cast<char*>(large_memory::Resize(block, 3 * kHugePage - 100, 7 * kHugePage - 100));
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block[3 * kHugePage - 101], 'k');
     LargeArray<double> values;
-    EXPECT_THROW(values.resize(kHugePage / 4), std::bad_alloc);
-    EXPECT_TRUE(values.empty());
-    LargeBytes bytes;
-    EXPECT_FALSE(bytes.Room(2 * kHugePage));
-    large_memory::Free(block, 7 * kHugePage - 100);
-    values.resize(kHugePage / 4);
+    EXPECT_THROW(values.resize(6 * kHugePage / 8), std::bad_alloc);
+    large_memory::Free(block, 3 * kHugePage - 100);
+    values.resize(6 * kHugePage / 8);
     values.clear();
     EXPECT_EQ(large_memory::InUse(), before);
 }

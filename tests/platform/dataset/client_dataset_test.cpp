@@ -213,93 +213,72 @@ TEST(SparseColumnsTest, AgreeWithAPlainModel) {
     std::vector<Texts> model;
     std::mt19937 rng(16);
     auto below = [&](size_t n) { return static_cast<size_t>(rng() % n); };
-    auto valueFor = [&](TFieldType type) -> std::string {
-        switch (type) {
-            case ftString:
-                return std::string(below(6), static_cast<char>('a' + below(3))).substr(0, 4);
-            case ftBoolean:
-                return below(2) ? "Wahr" : "Falsch";
-            default:
-                return std::to_string(static_cast<int>(below(9)) - 4);
-        }
-    };
-    auto edit = [&](size_t j) {  // the current record, model row r
+    // Writes a value of column j's kind (null a third of the time) into the current record.
+    auto write = [&](size_t j) {
+        const TFieldType type = fields[j].type;
+        const std::string v = below(3) == 0       ? "~"
+                              : type == ftString  ? std::string(below(5), 'a' + below(3))
+                              : type == ftBoolean ? (below(2) ? "Wahr" : "Falsch")
+                                                  : std::to_string(static_cast<int>(below(9)) - 4);
         TField& f = ds->Fields()[static_cast<int>(j)];
-        const std::string v = below(3) == 0 ? "~" : valueFor(fields[j].type);
-        if (v == "~") {
-            f.Clear();
-        } else {
-            f.SetAsString(v);
-        }
+        v == "~" ? f.Clear() : f.SetAsString(v);
         return v;
     };
-    auto view = [&](const TClientDataSet& d) {
-        std::vector<Texts> rows(static_cast<size_t>(d.RecordCount()));
-        for (size_t k = 0; k < rows.size(); ++k) {
-            for (int j = 0; j < static_cast<int>(fields.size()); ++j) {
-                const int pos = static_cast<int>(k);
-                rows[k].push_back(d.ViewIsNull(pos, j) ? "~" : std::string(d.ViewText(pos, j)));
-            }
+    auto view = [&] {
+        std::vector<Texts> rows(static_cast<size_t>(ds->RecordCount()));
+        for (int k = 0; k < ds->RecordCount(); ++k) {
+            for (int j = 0; j < static_cast<int>(fields.size()); ++j)
+                rows[k].push_back(ds->ViewIsNull(k, j) ? "~" : std::string(ds->ViewText(k, j)));
         }
         return rows;
     };
     for (int step = 0; step < 200; ++step) {
         SCOPED_TRACE(step);
-        // Half the time one of the first records, so that values are
-        // overwritten and set back to null as well.
-        const size_t r =
-            model.empty() ? 0 : below(below(2) ? model.size() : std::min<size_t>(model.size(), 4));
+        // Half the time one of the first records, so that values are also
+        // overwritten and set back to null.
+        const size_t r = below(below(2) ? model.size() + 1 : 4) % std::max<size_t>(model.size(), 1);
         const size_t j = below(fields.size() - 1);  // not "N"
-        const size_t op = below(12);
-        if (op == 0 || model.empty()) {  // a batch of empty records
+        const size_t op = model.empty() ? 0 : below(11);
+        if (op == 0) {  // a batch of empty records
             const size_t n = 1 + below(600);
             TBulkLoader loader(*ds, n);
             for (size_t i = 0; i < n; ++i) loader.AddRecord();
             model.insert(model.end(), n, Texts(fields.size(), "~"));
-        } else if (op <= 4) {  // one value of a record
+        } else if (op <= 7) {  // a value edited, or a record inserted before another or appended
             ds->SetRecNo(static_cast<int>(r) + 1);
-            ds->Edit();
-            model[r][j] = edit(j);
-            ds->Post();
-        } else if (op <= 6) {  // a record inserted before another, or appended
-            ds->SetRecNo(static_cast<int>(r) + 1);
-            const bool append = op == 6;
-            append ? ds->Append() : ds->Insert();
+            op == 6 ? ds->Insert() : op == 7 ? ds->Append() : ds->Edit();
             Texts row(fields.size(), "~");
-            row[j] = edit(j);
+            (op < 6 ? model[r] : row)[j] = write(j);
             ds->Post();
-            model.insert(append ? model.end() : model.begin() + static_cast<ptrdiff_t>(r), row);
-        } else if (op == 7) {
+            if (op >= 6) model.insert(op == 7 ? model.end() : model.begin() + r, row);
+        } else if (op == 8) {
             ds->SetRecNo(static_cast<int>(r) + 1);
             ds->Delete();
             model.erase(model.begin() + static_cast<ptrdiff_t>(r));
-        } else if (op == 8) {  // sorted by one column: nulls first, ties in natural order
+        } else if (op == 9) {  // sorted by one column: nulls first, ties in natural order
             const bool desc = below(2) == 1;
             const std::string name = fields[j].name + (desc ? "D" : "A");
             if (ds->IndexDefs().IndexOf(name) < 0)
                 ds->AddIndex(name, fields[j].name,
                              desc ? TIndexOptions{ixDescending} : TIndexOptions{});
             ds->SetIndexName(name);
+            // Texts of small letters, and "Falsch" before "Wahr", go by their bytes.
+            const bool numbers = fields[j].type == ftFloat || fields[j].type == ftInteger;
             auto key = [&](const Texts& row) {
-                const std::string& v = row[j];
-                const bool number = fields[j].type == ftFloat || fields[j].type == ftInteger;
-                // Texts of small letters, and "Falsch" before "Wahr", go by their bytes.
-                return std::make_tuple(v != "~", number && v != "~" ? std::stod(v) : 0.0,
-                                       number ? std::string() : v);
+                const bool null = row[j] == "~";
+                return std::make_tuple(!null, numbers && !null ? std::stod(row[j]) : 0.0,
+                                       numbers ? "" : row[j]);
             };
             std::vector<Texts> sorted = model;
             std::stable_sort(sorted.begin(), sorted.end(), [&](const Texts& a, const Texts& b) {
                 return desc ? key(b) < key(a) : key(a) < key(b);
             });
-            ASSERT_EQ(view(*ds), sorted);
+            ASSERT_EQ(view(), sorted);
             ds->SetIndexName("");
-        } else if (op == 9) {  // restructured: the columns turned one place on, copied by name
+        } else if (op == 10) {  // restructured: the columns turned one place on, copied by name
             std::rotate(fields.begin(), fields.begin() + 1, fields.end() - 1);
             auto target = MakeDataSet(fields);
-            for (size_t i = 0; i < model.size(); ++i) {
-                target->Append();
-                target->Post();
-            }
+            for (size_t i = 0; i < model.size(); ++i) target->Append(), target->Post();
             for (const FieldDecl& field : fields) {
                 TField& to = target->FieldByName(field.name);
                 TField& from = ds->FieldByName(field.name);
@@ -312,11 +291,10 @@ TEST(SparseColumnsTest, AgreeWithAPlainModel) {
             for (Texts& row : model) std::rotate(row.begin(), row.begin() + 1, row.end() - 1);
             ds = std::move(target);
         }
-        if (step % 10 == 0) {
-            ASSERT_EQ(view(*ds), model);
+        if (step % 10 == 0 || step == 199) {
+            ASSERT_EQ(view(), model);
         }
     }
-    ASSERT_EQ(view(*ds), model);
 }
 
 }  // namespace

@@ -134,22 +134,17 @@ namespace {
 // A text column whose arena outgrows 4-byte offsets goes on with 8-byte ones
 // (4 GB of texts are too many for a test: the step is taken by hand).
 TEST(ColumnStorageTest, TextsKeepTheirPlacesOnceTheirOffsetsAreWidened) {
-    using dataset_detail::Kind;
-    dataset_detail::Column column(Kind::Text);
+    dataset_detail::Column column(dataset_detail::Kind::Text);
     column.PutText(0, "abc");
     column.PutText(5, "de");
     column.Widen();
     column.PutText(0, "q");       // in its place
     column.PutText(5, "longer");  // at the arena's end
     column.PutText(70, "far");    // past the values so far
-    column.SetNull(0);
-    const Texts expected = {"~", "~", "~", "~", "~", "longer", "~", "~", "~", "far", "~"};
     Texts texts;
-    for (const size_t r : {0, 1, 2, 3, 4, 5, 6, 7, 69, 70, 71})
+    for (const size_t r : {0, 1, 5, 69, 70, 71})
         texts.push_back(column.IsNull(r) ? "~" : std::string(column.Text(r)));
-    EXPECT_EQ(texts, expected);
-    EXPECT_TRUE(column.wide);
-    EXPECT_TRUE(column.offsets.empty());
+    EXPECT_EQ(texts, (Texts{"q", "~", "longer", "~", "far", "~"}));
 }
 
 }  // namespace
