@@ -5,13 +5,21 @@
 // records), an edit of one column over every record, and the peak memory of
 // one load as a multiple of the file size.
 //
+// Then the loads of tables that leave most cells empty, each in a process of
+// its own (time and peak memory): 20,000,000 empty record lines under 20
+// columns (40 MB) and under 100 columns, and the attacker's form of it, so
+// many empty lines under 100 columns, then one line that gives every column
+// a value, that the columns would take more than the machine's memory: it
+// must be refused (a load that fails) without taking that memory.
+//
 // The table: 1,000,000 records of seven columns (a text with quotes,
 // backslashes and umlauts; a city out of five names with umlauts; a whole
 // number; a fractional number; a truth value; a mostly null number; a mostly
 // null text), about 68 MB. Each time is the best of a few runs (five for the
 // load and the save, whose first touches of fresh memory vary the most).
 //
-// Options: --records=N for a smaller table.
+// Options: --records=N for a smaller table, --sparse-lines=N for fewer empty
+// lines.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -30,6 +38,7 @@
 #include <string>
 
 #include "bench/bench_table.h"
+#include "platform/core/large_memory.h"
 #include "platform/core/show_message.h"
 #include "platform/dataset/client_dataset.h"
 #include "table_file/sy_db.h"
@@ -103,6 +112,68 @@ int MeasurePeakRss(const std::string& path) {
     return bench_table::RunLoadAndReport("floor_report", path);
 }
 
+// A table file of columns columns and emptyLines empty record lines, then,
+// when fullLast, one record line that gives every column a number.
+void WriteSparseTable(const std::string& path, int columns, long long emptyLines, bool fullLast) {
+    std::ofstream out(path, std::ios::binary);
+    out << "/* Quimbly Table Format 0.9 */\r\nquiTables[quiTables.length] = new Array(\r\n";
+    for (int j = 0; j < columns; ++j) out << "\"c" << j << "\",";
+    out << "\r\n";
+    std::string block;
+    for (int i = 0; i < (1 << 19); ++i) block += "\r\n";
+    const long long perBlock = 1 << 19;
+    for (long long done = 0; done < emptyLines; done += perBlock) {
+        out.write(block.data(),
+                  static_cast<std::streamsize>(2 * std::min(perBlock, emptyLines - done)));
+    }
+    if (fullLast) {
+        for (int j = 0; j < columns; ++j) out << "1,";
+        out << "\r\n";
+    }
+    out << columns << ");\r\n";
+    if (!out) std::abort();
+}
+
+// In the child: loads path once, and prints its time and peak memory growth
+// against the targets; expect is "loaded" or "refused".
+int LoadSparseAndReport(const char* path, const char* what, double maxMb, double maxSeconds,
+                        const char* expect) {
+    const auto start = Clock::now();
+    const bench_table::LoadPeak m = bench_table::MeasureLoadPeak(path);
+    const double seconds = Seconds(start);
+    const bool asExpected = m.ok == (std::strcmp(expect, "loaded") == 0);
+    const bool met =
+        asExpected && m.GrowthMb() <= maxMb && (maxSeconds <= 0 || seconds <= maxSeconds);
+    std::printf("%-24s %8.1f ms %8.1f MB peak growth, %s", what, seconds * 1e3, m.GrowthMb(),
+                m.ok ? "loaded" : "refused");
+    std::printf("   (target %s within %.0f MB", expect, maxMb);
+    if (maxSeconds > 0) std::printf(" and %.0f s", maxSeconds);
+    std::printf(": %s)\n", met ? "met" : "MISSED");
+    return met ? 0 : 1;
+}
+
+// Writes a sparse table, loads it in a child process and removes it.
+int SparseLoad(const char* what, int columns, long long emptyLines, bool fullLast, double maxMb,
+               double maxSeconds, const char* expect) {
+    const std::string path = bench_table::BenchDir() + "/sparse.qmt";
+    WriteSparseTable(path, columns, emptyLines, fullLast);
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const std::string mb = std::to_string(maxMb);
+        const std::string s = std::to_string(maxSeconds);
+        ::execl("/proc/self/exe", "floor_report", "--sparse-load", path.c_str(), what, mb.c_str(),
+                s.c_str(), expect, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::filesystem::remove(path);
+    if (!WIFEXITED(status))
+        std::printf("%-24s ended by signal %d: MISSED\n", what, WTERMSIG(status));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 // The time of selecting a new index on field, ascending.
 double SortTime(TClientDataSet& ds, const char* field, bool descending = false) {
     const std::string name = std::string(field) + (descending ? "Desc" : "Index");
@@ -127,8 +198,14 @@ int main(int argc, char** argv) {
     SetShowMessageHandler([](const std::string&) {});
     if (argc == 3 && std::strcmp(argv[1], "--load-and-report") == 0)
         return LoadAndReportPeak(argv[2]);
+    if (argc == 7 && std::strcmp(argv[1], "--sparse-load") == 0)
+        return LoadSparseAndReport(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[5]),
+                                   argv[6]);
+    long long sparseLines = 20000000;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--records=", 10) == 0) gRecords = std::atoi(argv[i] + 10);
+        if (std::strncmp(argv[i], "--sparse-lines=", 15) == 0)
+            sparseLines = std::atoll(argv[i] + 15);
     }
     if (gRecords < 10) gRecords = 10;
 
@@ -203,7 +280,17 @@ int main(int argc, char** argv) {
     }
     loaded.reset();
 
-    const int rc = MeasurePeakRss(path);
+    int rc = MeasurePeakRss(path);
+    std::filesystem::remove(path);
+    std::filesystem::remove(out);
+
+    rc |= SparseLoad("20 columns, empty lines", 20, sparseLines, false, 1000, 10, "loaded");
+    rc |= SparseLoad("100 columns, empty lines", 100, sparseLines, false, 3000, 0, "loaded");
+    // Enough empty lines that the full last line asks the columns for a
+    // quarter more than the machine's memory (8 bytes a number).
+    const auto attackLines =
+        static_cast<long long>(1.25 * static_cast<double>(large_memory::Limit()) / (100 * 8));
+    rc |= SparseLoad("100 columns, full last", 100, attackLines, true, 1000, 0, "refused");
     bench_table::RemoveBenchDir();
     return rc;
 }

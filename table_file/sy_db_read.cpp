@@ -38,6 +38,7 @@ struct ColumnGuess {
     TFieldType type = ftString;
     int size = 16;           // 16 plus the longest text, while a text column
     uint64_t textBytes = 0;  // all its texts together, for the storage
+    size_t records = 0;      // up to its last record with a value, for the storage
 };
 
 // Gives the definitions the kinds and sizes found so far, as the kind pass
@@ -138,6 +139,7 @@ void ReadTableInTwoPasses(std::string_view header, const char* records, const ch
         }
         for (size_t j = 0; j < lineTokens.size(); ++j) {
             ColumnGuess& guess = guesses[j];
+            if (lineTokens[j].kind != 'u') guess.records = recordCount;
             if (guess.type != ftString) continue;
             switch (lineTokens[j].kind) {
                 case 'b':
@@ -160,7 +162,9 @@ void ReadTableInTwoPasses(std::string_view header, const char* records, const ch
     }
     CreateFromGuesses(guesses, defs, recordCount, dataset);
 
-    // Load pass: one record per record line, straight into the storage.
+    // Load pass: one record per record line, straight into the storage,
+    // whose room is taken first: a table that the memory cannot hold is
+    // refused here, before any record is stored.
     TBulkLoader loader(dataset, recordCount);
     std::vector<TFieldType> types(columnCount);
     // Columns that keep values of their field's type take them unchecked.
@@ -168,7 +172,7 @@ void ReadTableInTwoPasses(std::string_view header, const char* records, const ch
     for (size_t j = 0; j < columnCount; ++j) {
         types[j] = dataset.Fields()[static_cast<int>(j)].DataType();
         keeps[j] = loader.Keeps(static_cast<int>(j), types[j]) ? 1 : 0;
-        if (types[j] == ftString) loader.ReserveText(static_cast<int>(j), guesses[j].textBytes);
+        loader.Reserve(static_cast<int>(j), guesses[j].records, guesses[j].textBytes);
     }
     size_t column = 0;
     auto store = [&](char, const char* data, size_t kept, size_t) {
@@ -244,76 +248,39 @@ const char* StartOfLastLine(const char* records, const char* end) {
     return p;
 }
 
-// One column while the one pass reads it: its values, kept as the kind that
-// its values so far give it.
+// One column while the one pass reads it, in the layout of the dataset's
+// columns (see TColumnValues): its values kept as the kind that its values so
+// far give it. A null takes no room until a later record of the column gets
+// a value, and then only zeros, which are not written.
 struct StagedColumn {
     TColumnValues values;
     bool hasText = false;  // a text that is not null is kept
 
-    // Nulls up to record number records (not included): a column that a line
-    // gives no value is filled up only when it gets its next one.
-    void PadTo(size_t records, TFieldType type) {
-        if (values.nulls.size() >= records) return;
-        Fill(records, type);
-    }
-    void Fill(size_t records, TFieldType type) {
-        values.nulls.resize(records, 1);
-        switch (type) {
-            case ftFloat:
-                values.floats.resize(records);
-                break;
-            case ftBoolean:
-                values.bools.resize(records);
-                break;
-            default:
-                values.offsets.resize(records);
-                values.lengths.resize(records);
-                break;
-        }
-    }
-    void PushNull(TFieldType type) {
-        values.nulls.push_back(1);
-        switch (type) {
-            case ftFloat:
-                values.floats.push_back(0);
-                break;
-            case ftBoolean:
-                values.bools.push_back(0);
-                break;
-            default:
-                values.offsets.push_back(0);
-                values.lengths.push_back(0);
-                break;
-        }
-    }
-    void PushText(std::string_view text) {
-        values.nulls.push_back(0);
-        values.offsets.push_back(values.texts.size());
-        values.lengths.push_back(static_cast<uint32_t>(text.size()));
+    void PushText(size_t record, std::string_view text) {
+        // Offsets of 4 bytes reach 4 GB of texts; more are left to the two passes.
+        if (values.texts.size() >= (uint64_t{1} << 32)) throw NeedsTwoPasses{};
+        values.offsets.resize(record + 1);
+        values.lengths.resize(record + 1);
+        values.offsets[record] = static_cast<uint32_t>(values.texts.size());
+        values.lengths[record] = static_cast<uint32_t>(text.size());
         values.texts.append(text);
+        Mark(record);
         hasText = true;
     }
-    void PushFloat(double value) {
-        values.nulls.push_back(0);
-        values.floats.push_back(value);
+    void PushFloat(size_t record, double value) {
+        values.floats.resize(record + 1);
+        values.floats[record] = value;
+        Mark(record);
     }
-    void PushBoolean(bool value) {
-        values.nulls.push_back(0);
-        values.bools.push_back(value ? 1 : 0);
-    }
-    // A column of nulls only turns into one of type.
-    void Become(TFieldType type) {
-        const size_t records = values.nulls.size();
-        values.texts = LargeString();
-        values.offsets = LargeVector<uint64_t>();
-        values.lengths = LargeVector<uint32_t>();
-        if (type == ftFloat) values.floats.assign(records, 0);
-        if (type == ftBoolean) values.bools.assign(records, 0);
+    void PushBoolean(size_t record, bool value) {
+        values.bools.resize(record + 1);
+        values.bools[record] = value ? 1 : 0;
+        Mark(record);
     }
     // Room for records values and textBytes of texts. Only for large
     // arrays, whose room is not memory until it is used.
     void Reserve(TFieldType type, size_t records, size_t textBytes) {
-        ReserveLarge(values.nulls, records);
+        ReserveLarge(values.present, (records + 63) / 64);
         switch (type) {
             case ftFloat:
                 ReserveLarge(values.floats, records);
@@ -324,13 +291,21 @@ struct StagedColumn {
             default:
                 ReserveLarge(values.offsets, records);
                 ReserveLarge(values.lengths, records);
-                ReserveLarge(values.texts, textBytes);
+                if (textBytes >= large_memory::kLargeBlock) values.texts.reserve(textBytes);
                 break;
         }
     }
     template <class Array>
     static void ReserveLarge(Array& array, size_t n) {
         if (n * sizeof(array[0]) >= large_memory::kLargeBlock) array.reserve(n);
+    }
+
+  private:
+    // The bit of the record that was given a value.
+    void Mark(size_t record) {
+        const size_t word = record >> 6;
+        if (values.present.size() <= word) values.present.resize(word + 1);
+        values.present[word] |= uint64_t{1} << (record & 63);
     }
 };
 
@@ -379,12 +354,6 @@ class OnePass {
     // Gives the columns their kinds and sizes and the dataset the records.
     void Finish(TClientDataSet& dataset) {
         const size_t columnCount = defs_.size();
-        try {
-            for (size_t j = 0; j < columnCount; ++j)
-                staged_[j].PadTo(recordCount_, guesses_[j].type);
-        } catch (const std::bad_alloc&) {
-            throw NeedsTwoPasses{};
-        }
         CreateFromGuesses(guesses_, defs_, recordCount_, dataset);
         TBulkLoader loader(dataset, 0);
         std::vector<TColumnValues> values(columnCount);
@@ -403,30 +372,26 @@ class OnePass {
         const size_t j = column_++;
         ColumnGuess& guess = guesses_[j];
         StagedColumn& col = staged_[j];
-        col.PadTo(recordCount_, guess.type);
         if (guess.type == ftString) {
             if (kind == 's') {
                 NoteText(guess, length);
             } else if (kind == 'b' || kind == 'n') {
-                // The column's first truth value or number gives it its kind.
+                // The column's first truth value or number gives it its kind;
+                // it holds nulls only so far, which it keeps.
                 if (col.hasText) throw NeedsTwoPasses{};
                 guess.type = kind == 'b' ? ftBoolean : ftFloat;
-                col.Become(guess.type);
             }
         }
         const std::string_view value(data, kept);
-        if (value == "null") {  // quoted or not
-            col.PushNull(guess.type);
-            return;
-        }
+        if (value == "null") return;  // quoted or not: the record stays null
         switch (guess.type) {
             case ftString:
                 // A text longer than a column can be is cut by the two passes.
                 if (value.size() > 0x7fffffff - 16) throw NeedsTwoPasses{};
-                col.PushText(value);
+                col.PushText(recordCount_, value);
                 break;
             case ftBoolean:
-                col.PushBoolean(value == "true");
+                col.PushBoolean(recordCount_, value == "true");
                 break;
             default: {
                 // The file's "." is the decimal mark whatever the locale; a
@@ -435,7 +400,7 @@ class OnePass {
                 if (!TryPlainDecimalToFloat(value, number) &&
                     !TryStrToFloat(value, number, '.', ','))
                     throw NeedsTwoPasses{};
-                col.PushFloat(number);
+                col.PushFloat(recordCount_, number);
                 break;
             }
         }
@@ -447,7 +412,9 @@ class OnePass {
         const double scale =
             1.25 * static_cast<double>(recordBytes_) / static_cast<double>(bytesRead_);
         const auto expected = static_cast<size_t>(scale * kSampleRecords) + 16;
+        // Only columns that hold values so far: the others may never need room.
         for (size_t j = 0; j < defs_.size(); ++j) {
+            if (staged_[j].values.present.empty()) continue;
             staged_[j].Reserve(
                 guesses_[j].type, expected,
                 static_cast<size_t>(scale * static_cast<double>(staged_[j].values.texts.size())));

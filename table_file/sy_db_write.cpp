@@ -243,24 +243,22 @@ class TableText final : public FileText {
         for (const Plan& plan : plans_) {
             const TDataSet::TViewColumn& c = plan.column;
             const bool direct = plan.how < Plan::ViewText;
-            if (direct ? c.nulls[rec] != 0 : dataset_.ViewIsNull(r, plan.field)) {
+            if (direct ? c.IsNullOf(rec) : dataset_.ViewIsNull(r, plan.field)) {
                 text.Append("null,", 5);
                 continue;
             }
             switch (plan.how) {
                 case Plan::Text:
-                    if (!AppendText(text,
-                                    std::string_view(c.texts + c.offsets[rec], c.lengths[rec])))
-                        return false;
+                    if (!AppendText(text, c.TextOf(rec))) return false;
                     break;
                 case Plan::Float:
-                    if (!AppendFloat(text, c.floats[rec])) return false;
+                    if (!AppendFloat(text, c.FloatOf(rec))) return false;
                     break;
                 case Plan::Boolean:
-                    AppendBoolean(text, c.booleans[rec] != 0);
+                    AppendBoolean(text, c.BooleanOf(rec));
                     break;
                 case Plan::Integer:
-                    AppendInteger(text, c.integers[rec]);
+                    AppendInteger(text, c.IntegerOf(rec));
                     break;
                 case Plan::ViewText:
                     if (!AppendText(text, dataset_.ViewText(r, plan.field))) return false;

@@ -6,14 +6,27 @@
 // aligned to a huge page and asked to be backed by huge pages where the
 // system offers them: filling a block of many megabytes then costs one page
 // fault per 2 MB instead of one per 4 kB, and a freed block goes back to the
-// system at once. Smaller blocks come from the ordinary heap.
+// system at once. Its bytes are zero until written, and its pages cost no
+// memory until then. Smaller blocks come from the ordinary heap.
+//
+// The blocks together never take more than a limit, the machine's physical
+// memory: a block past it is refused when it is asked for, before any of it
+// is touched, instead of being granted and then filled until the system
+// ends the program.
+//
+// Under AddressSanitizer the blocks are mapped as well; the unused end of a
+// mapped block is poisoned, so that an access past a block's size is caught.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace large_memory {
@@ -32,6 +45,18 @@ void* Resize(void* block, size_t bytes, size_t wanted) noexcept;
 // Gives the system the whole huge pages within [from, from + bytes) of a
 // block: the memory stays the block's, but reads there give zeros again.
 void Release(void* from, size_t bytes) noexcept;
+// Whether a block of that many bytes is mapped from the system (its bytes
+// zero until written) rather than taken from the heap.
+bool Mapped(size_t bytes) noexcept;
+
+// The most bytes that all blocks may take together (a mapped block counts
+// with its whole huge pages): the machine's physical memory, unless set.
+size_t Limit() noexcept;
+// Sets the limit; 0 returns to the machine's physical memory. Returns the
+// limit set before (0 when none was).
+size_t SetLimit(size_t bytes) noexcept;
+// The bytes that the blocks alive now take, as counted against the limit.
+size_t InUse() noexcept;
 
 }  // namespace large_memory
 
@@ -117,3 +142,102 @@ class LargeAllocator {
 template <class T>
 using LargeVector = std::vector<T, LargeAllocator<T>>;
 using LargeString = std::basic_string<char, std::char_traits<char>, LargeAllocator<char>>;
+
+// An array of plain values (trivially copyable) in large memory, growing as
+// it is filled. Its room past its size is kept zero, so that growing it by
+// zeros (resize) writes nothing: the fresh pages of a mapped block stay
+// untouched, and cost no memory, until a value is stored in them. For
+// arrays in which zero means "nothing here".
+template <class T>
+class LargeArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+  public:
+    using value_type = T;
+
+    LargeArray() = default;
+    LargeArray(std::initializer_list<T> values) {
+        reserve(values.size());
+        for (const T& v : values) push_back(v);
+    }
+    LargeArray(const LargeArray& other) {
+        reserve(other.size_);
+        if (other.size_ != 0) std::memcpy(data_, other.data_, other.size_ * sizeof(T));
+        size_ = other.size_;
+    }
+    LargeArray(LargeArray&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
+    LargeArray& operator=(LargeArray other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+        return *this;
+    }
+    ~LargeArray() { large_memory::Free(data_, capacity_ * sizeof(T)); }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    size_t capacity() const { return capacity_; }
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+    T& back() { return data_[size_ - 1]; }
+    const T& back() const { return data_[size_ - 1]; }
+
+    void push_back(const T& value) {
+        if (size_ == capacity_) Grow(size_ + 1);
+        data_[size_++] = value;
+    }
+    void pop_back() { data_[--size_] = T{}; }
+    // n values; new ones are zero, and nothing is written for them.
+    void resize(size_t n) {
+        if (n > capacity_) Grow(n);
+        if (n < size_) std::memset(static_cast<void*>(data_ + n), 0, (size_ - n) * sizeof(T));
+        size_ = n;
+    }
+    void resize(size_t n, const T& value) {
+        const size_t old = size_;
+        resize(n);
+        for (size_t i = old; i < n; ++i) data_[i] = value;
+    }
+    void assign(size_t n, const T& value) {
+        resize(0);
+        resize(n, value);
+    }
+    void reserve(size_t n) {
+        if (n > capacity_) Reallocate(n);
+    }
+    // Empties the array and gives its memory back.
+    void clear() { *this = LargeArray(); }
+
+  private:
+    // Room for at least n values: twice the room, or n when that is more.
+    void Grow(size_t n) {
+        const size_t doubled = capacity_ > SIZE_MAX / sizeof(T) / 2 ? n : capacity_ * 2;
+        Reallocate(doubled > n ? doubled : n);
+    }
+    void Reallocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        void* grown = large_memory::Resize(data_, capacity_ * sizeof(T), n * sizeof(T));
+        if (grown == nullptr) throw std::bad_alloc();
+        // A mapped block's room is zero as it came; a block from the heap is
+        // not.
+        if (!large_memory::Mapped(n * sizeof(T))) {
+            std::memset(static_cast<char*>(grown) + capacity_ * sizeof(T), 0,
+                        (n - capacity_) * sizeof(T));
+        }
+        data_ = static_cast<T*>(grown);
+        capacity_ = n;
+    }
+
+    T* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};

@@ -12,9 +12,7 @@ using namespace dataset_detail;
 TBulkLoader::TBulkLoader(TClientDataSet& dataset, size_t expectedRecords) : dataSet_(dataset) {
     dataSet_.CheckBrowseMode();
     Storage& impl = *dataSet_.impl_;
-    const size_t total = static_cast<size_t>(impl.slots) + expectedRecords;
-    for (auto& c : impl.columns) c.Reserve(total);
-    impl.natPos.reserve(total);
+    impl.natPos.reserve(static_cast<size_t>(impl.slots) + expectedRecords);
     impl.order.reserve(impl.order.size() + expectedRecords);
 }
 
@@ -36,11 +34,11 @@ TBulkLoader::~TBulkLoader() {
     }
 }
 
-void TBulkLoader::ReserveText(int fieldIndex, size_t bytes) {
+void TBulkLoader::Reserve(int fieldIndex, size_t records, size_t textBytes) {
     Storage& impl = *dataSet_.impl_;
     CheckListIndex(fieldIndex, static_cast<int>(impl.columns.size()));
-    dataset_detail::Column& col = impl.columns[fieldIndex];
-    if (col.kind == Kind::Text) col.arena.reserve(col.arena.size() + bytes);
+    if (records == 0) return;
+    impl.columns[fieldIndex].Reserve(static_cast<size_t>(impl.slots) + records, textBytes);
 }
 
 void TBulkLoader::AddRecord() {
@@ -74,10 +72,7 @@ void StoreThroughSlot(Storage& impl, int c, int rec, Write write) {
 
 void TBulkLoader::SetNull(int fieldIndex) {
     Storage& impl = *dataSet_.impl_;
-    dataset_detail::Column& col = impl.columns[Column(fieldIndex)];
-    col.nulls[last_] = 1;
-    Slot null;
-    col.Store(last_, null);
+    impl.columns[Column(fieldIndex)].SetNull(static_cast<size_t>(last_));
 }
 
 void TBulkLoader::SetText(int fieldIndex, std::string_view text) {
@@ -90,8 +85,7 @@ void TBulkLoader::SetText(int fieldIndex, std::string_view text) {
         return;
     }
     const size_t size = static_cast<size_t>(std::max(impl.schema[c].size, 0));
-    col.nulls[last_] = 0;
-    col.StoreText(last_, text.substr(0, size));
+    col.PutText(static_cast<size_t>(last_), text.substr(0, size));
 }
 
 void TBulkLoader::SetFloat(int fieldIndex, double value) {
@@ -103,8 +97,7 @@ void TBulkLoader::SetFloat(int fieldIndex, double value) {
                          [&](Slot& slot, const ColumnSchema& s) { WriteFloat(slot, s, value); });
         return;
     }
-    col.nulls[last_] = 0;
-    col.floats[last_] = value;
+    col.PutFloat(static_cast<size_t>(last_), value);
 }
 
 void TBulkLoader::SetBoolean(int fieldIndex, bool value) {
@@ -116,8 +109,7 @@ void TBulkLoader::SetBoolean(int fieldIndex, bool value) {
                          [&](Slot& slot, const ColumnSchema& s) { WriteBoolean(slot, s, value); });
         return;
     }
-    col.nulls[last_] = 0;
-    col.bools[last_] = value ? 1 : 0;
+    col.PutBool(static_cast<size_t>(last_), value);
 }
 
 void TBulkLoader::SetInteger(int fieldIndex, int64_t value) {
@@ -129,8 +121,7 @@ void TBulkLoader::SetInteger(int fieldIndex, int64_t value) {
                          [&](Slot& slot, const ColumnSchema& s) { WriteInteger(slot, s, value); });
         return;
     }
-    col.nulls[last_] = 0;
-    col.ints[last_] = value;
+    col.PutInt(static_cast<size_t>(last_), value);
 }
 
 bool TBulkLoader::Keeps(int fieldIndex, TFieldType type) const {
@@ -142,23 +133,60 @@ bool TBulkLoader::Keeps(int fieldIndex, TFieldType type) const {
 
 void TBulkLoader::PutText(int fieldIndex, std::string_view text) {
     Storage& impl = *dataSet_.impl_;
-    dataset_detail::Column& col = impl.columns[fieldIndex];
     const size_t size = static_cast<size_t>(std::max(impl.schema[fieldIndex].size, 0));
-    col.nulls[last_] = 0;
-    col.StoreText(last_, text.substr(0, size));
+    impl.columns[fieldIndex].PutText(static_cast<size_t>(last_), text.substr(0, size));
 }
 
 void TBulkLoader::PutFloat(int fieldIndex, double value) {
     dataset_detail::Column& col = dataSet_.impl_->columns[fieldIndex];
-    col.nulls[last_] = 0;
-    col.floats[last_] = value;
+    col.PutFloat(static_cast<size_t>(last_), value);
 }
 
 void TBulkLoader::PutBoolean(int fieldIndex, bool value) {
     dataset_detail::Column& col = dataSet_.impl_->columns[fieldIndex];
-    col.nulls[last_] = 0;
-    col.bools[last_] = value ? 1 : 0;
+    col.PutBool(static_cast<size_t>(last_), value);
 }
+
+namespace {
+
+// Whether v holds the values of records records in the layout of a column
+// of kind kind (see TColumnValues).
+bool Fits(const TColumnValues& v, Kind kind, size_t records) {
+    size_t filled = 0;
+    switch (kind) {
+        case Kind::Float:
+            filled = v.floats.size();
+            break;
+        case Kind::Bool:
+            filled = v.bools.size();
+            break;
+        case Kind::Text:
+            filled = v.lengths.size();
+            if (v.offsets.size() != filled) return false;
+            break;
+        default:
+            return false;
+    }
+    if (filled > records || v.present.size() != (filled + 63) / 64) return false;
+    // No bit past the values.
+    if (filled % 64 != 0 && (v.present.back() >> (filled % 64)) != 0) return false;
+    if (kind != Kind::Text) return true;
+    // Each text within texts, in a range of its own: the ranges that hold
+    // bytes follow one another in record order.
+    const uint64_t size = v.texts.size();
+    uint64_t end = 0;
+    for (size_t r = 0; r < filled; ++r) {
+        const uint64_t offset = v.offsets[r];
+        const uint64_t length = v.lengths[r];
+        if (offset > size || length > size - offset) return false;
+        if (length == 0) continue;
+        if (offset < end) return false;
+        end = offset + length;
+    }
+    return true;
+}
+
+}  // namespace
 
 void TBulkLoader::TakeColumns(std::vector<TColumnValues>& columns, size_t records) {
     Storage& impl = *dataSet_.impl_;
@@ -166,26 +194,7 @@ void TBulkLoader::TakeColumns(std::vector<TColumnValues>& columns, size_t record
     if (added_ || impl.slots != 0 || columns.size() != impl.columns.size()) fail();
     if (records > static_cast<size_t>(TClientDataSet::kMaxRecords)) fail();
     for (size_t c = 0; c < columns.size(); ++c) {
-        const TColumnValues& v = columns[c];
-        if (v.nulls.size() != records) fail();
-        switch (impl.columns[c].kind) {
-            case Kind::Float:
-                if (v.floats.size() != records) fail();
-                break;
-            case Kind::Bool:
-                if (v.bools.size() != records) fail();
-                break;
-            case Kind::Text:
-                if (v.offsets.size() != records || v.lengths.size() != records) fail();
-                for (size_t r = 0; r < records; ++r) {
-                    if (v.offsets[r] > v.texts.size() ||
-                        v.lengths[r] > v.texts.size() - v.offsets[r])
-                        fail();
-                }
-                break;
-            default:
-                fail();
-        }
+        if (!Fits(columns[c], impl.columns[c].kind, records)) fail();
     }
     if (records == 0) return;
     // Both orders first: nothing below raises.
@@ -197,15 +206,18 @@ void TBulkLoader::TakeColumns(std::vector<TColumnValues>& columns, size_t record
     for (size_t c = 0; c < columns.size(); ++c) {
         TColumnValues& v = columns[c];
         dataset_detail::Column& col = impl.columns[c];
-        col.nulls = std::move(v.nulls);
+        col.present = std::move(v.present);
         switch (col.kind) {
             case Kind::Float:
+                col.filled = v.floats.size();
                 col.floats = std::move(v.floats);
                 break;
             case Kind::Bool:
+                col.filled = v.bools.size();
                 col.bools = std::move(v.bools);
                 break;
             default: {
+                col.filled = v.lengths.size();
                 col.arena = std::move(v.texts);
                 col.offsets = std::move(v.offsets);
                 col.lengths = std::move(v.lengths);

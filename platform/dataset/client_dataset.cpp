@@ -563,12 +563,14 @@ TClientDataSet::TViewColumn TClientDataSet::ViewColumn(int fieldIndex) const {
             break;
     }
     v.records = impl.View().data();
-    v.nulls = col.nulls.data();
+    v.filled = col.filled;
+    v.present = col.present.data();
     v.integers = col.ints.data();
     v.floats = col.floats.data();
     v.booleans = col.bools.data();
     v.texts = col.arena.data();
-    v.offsets = col.offsets.data();
+    v.offsets = col.wide ? nullptr : col.offsets.data();
+    v.wideOffsets = col.wideOffsets.data();
     v.lengths = col.lengths.data();
     return v;
 }

@@ -3,10 +3,12 @@
 // index definitions with the selected index, and change notifications.
 //
 // Records are stored by column (one array per column, texts in one byte arena
-// per column, a null flag per value), so a table of a million records costs a
-// few allocations, not millions. The view (natural order, or the order of the
-// selected index) is an array of record numbers: the k-th record of the view
-// is found in O(1).
+// per column, a bit per value telling null from not), so a table of a million
+// records costs a few allocations, not millions. A column holds values only
+// up to its last record that has one: a record added as null costs nothing,
+// and a column that never held a value costs nothing at all. The view
+// (natural order, or the order of the selected index) is an array of record
+// numbers: the k-th record of the view is found in O(1).
 //
 // Order within an index: stable (records with equal keys keep their natural
 // order, in both directions); nulls first in ascending order (last in
@@ -356,27 +358,48 @@ class TClientDataSet {
     // matches the read (IsNull, and Text, Float, Integer or Boolean of a
     // column kept as texts, floats, integers or truth values). Checked once
     // when taken (the closed-dataset error, EListError for the field index);
-    // the positions are not checked. Valid until the dataset changes.
+    // the positions are not checked. Valid until the dataset changes. The
+    // ...Of readers take a record number (records[viewPos]) instead.
     struct TViewColumn {
         enum class TKind : uint8_t { Integer, Float, Boolean, Text };
         TKind kind;
         const int32_t* records;  // record number by view position
-        const uint8_t* nulls;
+        // By record number: the records from filled on are null, the ones
+        // below it where their bit in present (bit r % 64 of word r / 64) is 0.
+        size_t filled;
+        const uint64_t* present;
         const int64_t* integers;
         const double* floats;
         const uint8_t* booleans;
         const char* texts;
-        const uint64_t* offsets;
+        const uint32_t* offsets;      // where each text begins; nullptr when
+        const uint64_t* wideOffsets;  // these hold it instead
         const uint32_t* lengths;
 
-        bool IsNull(int viewPos) const { return nulls[records[viewPos]] != 0; }
-        std::string_view Text(int viewPos) const {
-            const int32_t r = records[viewPos];
-            return std::string_view(texts + offsets[r], lengths[r]);
+        bool IsNullOf(int32_t rec) const {
+            const auto r = static_cast<size_t>(rec);
+            return r >= filled || ((present[r >> 6] >> (r & 63)) & 1) == 0;
         }
-        double Float(int viewPos) const { return floats[records[viewPos]]; }
-        int64_t Integer(int viewPos) const { return integers[records[viewPos]]; }
-        bool Boolean(int viewPos) const { return booleans[records[viewPos]] != 0; }
+        std::string_view TextOf(int32_t rec) const {
+            const auto r = static_cast<size_t>(rec);
+            if (r >= filled) return std::string_view();
+            return std::string_view(texts + (offsets ? offsets[r] : wideOffsets[r]), lengths[r]);
+        }
+        double FloatOf(int32_t rec) const {
+            return static_cast<size_t>(rec) < filled ? floats[rec] : 0;
+        }
+        int64_t IntegerOf(int32_t rec) const {
+            return static_cast<size_t>(rec) < filled ? integers[rec] : 0;
+        }
+        bool BooleanOf(int32_t rec) const {
+            return static_cast<size_t>(rec) < filled && booleans[rec] != 0;
+        }
+
+        bool IsNull(int viewPos) const { return IsNullOf(records[viewPos]); }
+        std::string_view Text(int viewPos) const { return TextOf(records[viewPos]); }
+        double Float(int viewPos) const { return FloatOf(records[viewPos]); }
+        int64_t Integer(int viewPos) const { return IntegerOf(records[viewPos]); }
+        bool Boolean(int viewPos) const { return BooleanOf(records[viewPos]); }
     };
     TViewColumn ViewColumn(int fieldIndex) const;
 
@@ -428,15 +451,19 @@ class TClientDataSet {
 };
 
 // The values of one column built outside a dataset, for
-// TBulkLoader::TakeColumns: one entry per record in nulls and in the arrays
-// of the column's kind.
+// TBulkLoader::TakeColumns, in the layout of the dataset's own columns: the
+// array of the column's kind holds the values of the first records (0 where
+// null) and may end before the last record: every record past its end is
+// null. A bit per record of that array tells which hold a value.
 struct TColumnValues {
-    LargeVector<uint8_t> nulls;     // 1 where the value is null
-    LargeVector<double> floats;     // ftFloat: the values (0 where null)
-    LargeVector<uint8_t> bools;     // ftBoolean: 1 for true (0 where null)
-    LargeString texts;              // ftString: the texts, one after another
-    LargeVector<uint64_t> offsets;  // ftString: where each record's text begins
-    LargeVector<uint32_t> lengths;  // ftString: its length (0 where null)
+    // Bit r % 64 of word r / 64 set where record r holds a value: as many
+    // words as the values take, no bit set past them.
+    LargeArray<uint64_t> present;
+    LargeArray<double> floats;     // ftFloat: the values
+    LargeArray<uint8_t> bools;     // ftBoolean: 1 for true
+    LargeString texts;             // ftString: the texts, one after another
+    LargeArray<uint32_t> offsets;  // ftString: where each record's text begins
+    LargeArray<uint32_t> lengths;  // ftString: its length (0 where null)
 };
 
 // Fills an open dataset straight into its column storage, for a reader that
@@ -475,14 +502,17 @@ struct TColumnValues {
 class TBulkLoader {
   public:
     // Ends an edit in progress first (the closed-dataset error when closed)
-    // and reserves room for expectedRecords more records.
+    // and reserves room for expectedRecords more records in the view (the
+    // columns take room as they are given values, or by Reserve).
     explicit TBulkLoader(TClientDataSet& dataset, size_t expectedRecords = 0);
     ~TBulkLoader();
     TBulkLoader(const TBulkLoader&) = delete;
     TBulkLoader& operator=(const TBulkLoader&) = delete;
 
-    // Reserves bytes more room for the texts of a text column (nothing for others).
-    void ReserveText(int fieldIndex, size_t bytes);
+    // Reserves room in a column for the values of records more records and,
+    // in a text column, textBytes more of texts. Raises std::bad_alloc when
+    // the memory cannot be had (see large_memory::Limit), before any is used.
+    void Reserve(int fieldIndex, size_t records, size_t textBytes = 0);
 
     void AddRecord();
     void SetNull(int fieldIndex);
@@ -506,9 +536,11 @@ class TBulkLoader {
     // the setters above would have stored, record by record: a text longer
     // than its field's Size is cut. Only into a dataset that holds no record
     // and before any AddRecord; columns of the field kinds ftString, ftFloat
-    // and ftBoolean only, their arrays as long as records and every text
-    // within texts. Otherwise raises EDatabaseError "Invalid parameter." and
-    // changes nothing.
+    // and ftBoolean only, their arrays no longer than records and laid out
+    // as TColumnValues says, every text within texts and in a range of its
+    // own: the texts that are not empty stand in record order, none
+    // overlapping the one before. Otherwise raises EDatabaseError "Invalid
+    // parameter." and changes nothing.
     void TakeColumns(std::vector<TColumnValues>& columns, size_t records);
 
     // Places the cursor, brings a selected index up to date and sends the

@@ -1,9 +1,105 @@
-// The storage's out-of-line parts: the view lookups and the building of an
-// index (sort keys first, then the full comparison within runs of equal keys).
+// The storage's out-of-line parts: the growing of a column, the view lookups
+// and the building of an index (sort keys first, then the full comparison
+// within runs of equal keys).
 
 #include "platform/dataset/detail/column_storage.h"
 
 namespace dataset_detail {
+
+void Column::Cover(size_t records) {
+    present.resize((records + 63) / 64);
+    switch (kind) {
+        case Kind::Int:
+            ints.resize(records);
+            break;
+        case Kind::Float:
+            floats.resize(records);
+            break;
+        case Kind::Bool:
+            bools.resize(records);
+            break;
+        case Kind::Text:
+            if (wide) {
+                wideOffsets.resize(records);
+            } else {
+                offsets.resize(records);
+            }
+            lengths.resize(records);
+            break;
+    }
+    filled = records;
+}
+
+void Column::PutText(size_t r, std::string_view s) {
+    if (r >= filled) Cover(r + 1);
+    if (s.size() <= lengths[r]) {
+        // The record's range is its own (no other record's lies within it).
+        if (!s.empty()) std::memcpy(arena.data() + Offset(r), s.data(), s.size());
+    } else {
+        const uint64_t at = arena.size();
+        if (!wide && at >= kNarrowEnd) Widen();
+        arena.append(s);
+        if (wide) {
+            wideOffsets[r] = at;
+        } else {
+            offsets[r] = static_cast<uint32_t>(at);
+        }
+    }
+    lengths[r] = static_cast<uint32_t>(s.size());
+    MarkPresent(r);
+}
+
+void Column::SetNull(size_t r) {
+    if (r >= filled) return;
+    present[r >> 6] &= ~(uint64_t{1} << (r & 63));
+    switch (kind) {
+        case Kind::Int:
+            ints[r] = 0;
+            break;
+        case Kind::Float:
+            floats[r] = 0;
+            break;
+        case Kind::Bool:
+            bools[r] = 0;
+            break;
+        case Kind::Text:
+            lengths[r] = 0;
+            break;
+    }
+}
+
+void Column::Reserve(size_t records, size_t textBytes) {
+    present.reserve((records + 63) / 64);
+    switch (kind) {
+        case Kind::Int:
+            ints.reserve(records);
+            break;
+        case Kind::Float:
+            floats.reserve(records);
+            break;
+        case Kind::Bool:
+            bools.reserve(records);
+            break;
+        case Kind::Text:
+            if (wide) {
+                wideOffsets.reserve(records);
+            } else {
+                offsets.reserve(records);
+            }
+            lengths.reserve(records);
+            arena.reserve(arena.size() + textBytes);
+            break;
+    }
+}
+
+void Column::Widen() {
+    LargeArray<uint64_t> widened;
+    widened.resize(filled);
+    for (size_t r = 0; r < filled; ++r) widened[r] = offsets[r];
+    wideOffsets = std::move(widened);
+    offsets.clear();
+    wide = true;
+}
 
 int Storage::FindInView(int rec) const {
     if (rec < 0) return -1;
@@ -22,9 +118,10 @@ void Storage::Reset(std::vector<ColumnSchema> newSchema) {
     editRec = -1;
     written.clear();
     slots = 0;
-    order.clear();
-    natPos.clear();
-    index.clear();
+    // The memory of the records goes with them.
+    order = LargeVector<int32_t>();
+    natPos = LargeVector<int32_t>();
+    index = LargeVector<int32_t>();
     indexed = false;
     keyParts.clear();
     cur = -1;
@@ -75,7 +172,7 @@ void Storage::TieBreak(const std::vector<KeyPart>& parts, It begin, It end) cons
         // A text that ends before offset, its weights there equal to the
         // others', tells that all of them end there: they are equal in the
         // first weights and only the full comparison can part them.
-        if (col.lengths[*run.begin] < run.offset) {
+        if (col.Text(*run.begin).size() < run.offset) {
             CollateRun(parts, run.begin, run.end);
             continue;
         }
@@ -120,19 +217,19 @@ void Storage::CollateRun(const std::vector<KeyPart>& parts, It begin, It end) co
     // The texts' places are carried in the entries, so that comparing two
     // of them reads the arena only.
     struct Tie {
-        uint64_t offset;
+        const char* text;
         uint32_t length;
         int32_t rec;
     };
     std::vector<Tie> ties;
     ties.reserve(static_cast<size_t>(end - begin));
     for (It it = begin; it != end; ++it) {
-        ties.push_back(Tie{col.offsets[*it], col.lengths[*it], *it});
+        const std::string_view text = col.Text(*it);
+        ties.push_back(Tie{text.data(), static_cast<uint32_t>(text.size()), *it});
     }
-    const char* arena = col.arena.data();
     std::stable_sort(ties.begin(), ties.end(), [&](const Tie& a, const Tie& b) {
-        const std::string_view ta(arena + a.offset, a.length);
-        const std::string_view tb(arena + b.offset, b.length);
+        const std::string_view ta(a.text, a.length);
+        const std::string_view tb(b.text, b.length);
         int r = ta == tb ? 0 : CollateText(ta, tb, first.caseInsensitive);
         if (r) return first.descending ? r > 0 : r < 0;
         return parts.size() > 1 && CompareRecords(parts, a.rec, b.rec, 1) < 0;

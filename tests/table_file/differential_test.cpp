@@ -562,9 +562,11 @@ std::string LongTable(const std::string& lastLines) {
 TEST(DifferentialTest, LongTablesAgreeWithTheReferenceWhateverTheirLastLinesHold) {
     const struct {
         const char* what;
-        const char* lastLines;
+        std::string lastLines;
     } cases[] = {
         {"nothing more", ""},
+        {"empty lines, then a value in every column",
+         std::string(200000, '\n') + "\"x\",1,true,2.5,\"y\",\r\n"},
         {"a first number after nulls only", "\"x\",1,true,2.5,\"y\",\r\n"},
         {"a first number after texts", "\"x\",1,true,null,7,\r\n"},
         {"a number given as text", "\"x\",\"7,5\",true,null,\"a\",\r\n"},

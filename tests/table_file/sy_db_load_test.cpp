@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/large_memory.h"
 #include "table_file/sy_db.h"
 #include "tests/table_file/table_file_test_support.h"
 
@@ -164,6 +165,41 @@ TEST_F(LoadTableFileTest, ShortOrUnreadableFilesLeaveTheDatasetUntouched) {
         EXPECT_EQ(RecordsOf(ds_), (Rows{{"'v"}}));
     }
     EXPECT_TRUE(messages_.messages.empty());
+}
+
+// The attacker's file, empty record lines and then one line that gives every
+// column a value, asks each column for room for every record: a table whose
+// columns would take more memory than there is is refused before they take
+// it. With fewer columns the same lines load.
+TEST_F(LoadTableFileTest, ATableTooLargeForTheMemoryFails) {
+    constexpr size_t kEmptyLines = 2100000;  // a file read in blocks
+    auto file = [&](int columns) {
+        std::string names, values;
+        for (int j = 0; j < columns; ++j)
+            names += "\"c" + std::to_string(j) + "\",", values += "1,";
+        std::string text = kHead + names;
+        for (size_t i = 0; i <= kEmptyLines; ++i) text += "\r\n";
+        return text + values + "\r\n2);";
+    };
+    // Room for two columns of numbers for every record (8 bytes each).
+    struct Limit {
+        size_t before = large_memory::SetLimit(large_memory::InUse() + (size_t{96} << 20));
+        ~Limit() { large_memory::SetLimit(before); }
+    } limit;
+    for (const int columns : {8, 2}) {
+        SCOPED_TRACE(columns);
+        MakeOldTable();
+        const bool loaded = Load(file(columns));
+        EXPECT_EQ(loaded, columns == 2);
+        EXPECT_FALSE(ds_.Active());
+        EXPECT_EQ(DefsOf(ds_).back(), "c" + std::to_string(columns - 1) + ":F:0");
+        if (!loaded) continue;
+        ds_.Open();
+        ASSERT_EQ(ds_.RecordCount(), static_cast<int>(kEmptyLines) + 1);
+        EXPECT_TRUE(ds_.ViewIsNull(0, 1));
+        EXPECT_TRUE(ds_.ViewIsNull(static_cast<int>(kEmptyLines) - 1, 1));
+        EXPECT_EQ(ds_.ViewFloat(static_cast<int>(kEmptyLines), 1), 1);
+    }
 }
 
 }  // namespace

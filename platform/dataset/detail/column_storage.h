@@ -1,8 +1,7 @@
 #pragma once
-// The column storage of the client dataset, shared by its parts: one array
-// per column (texts in one byte arena per column, a null flag per value), the
-// natural order and the selected index as arrays of record numbers, and the
-// edit buffer. Internal to platform/dataset.
+// The column storage of the client dataset, shared by its parts: the values
+// of each column (see Column), the natural order and the selected index as
+// arrays of record numbers, and the edit buffer. Internal to platform/dataset.
 
 #include <algorithm>
 #include <bit>
@@ -82,108 +81,108 @@ struct Slot {
     }
 };
 
-// The values of one column, by record number.
+// The values of one column, by record number. Only the records below
+// filled have room for a value; every record from filled on is null, so a
+// column that has never held a value has no arrays at all, and records added
+// to a table cost its columns nothing. Below filled a bit per record tells
+// whether it holds a value (zero: null) and the array of the column's kind
+// holds the value (zero where null): growing the arrays by nulls writes
+// nothing (see LargeArray). Texts lie in one arena, each record's text in a
+// range of its own, found by a 4-byte offset while the arena is below 4 GB
+// and by an 8-byte one afterwards.
 struct Column {
+    static constexpr uint64_t kNarrowEnd = uint64_t{1} << 32;  // offsets below fit in 4 bytes
+
     Kind kind;
-    LargeVector<uint8_t> nulls;
-    LargeVector<int64_t> ints;
-    LargeVector<double> floats;
-    LargeVector<uint8_t> bools;
+    size_t filled = 0;
+    LargeArray<uint64_t> present;  // bit r % 64 of word r / 64: record r holds a value
+    LargeArray<int64_t> ints;
+    LargeArray<double> floats;
+    LargeArray<uint8_t> bools;
     LargeString arena;  // every text of the column, one after another
-    LargeVector<uint64_t> offsets;
-    LargeVector<uint32_t> lengths;
+    bool wide = false;  // offsets in wideOffsets rather than in offsets
+    LargeArray<uint32_t> offsets;
+    LargeArray<uint64_t> wideOffsets;
+    LargeArray<uint32_t> lengths;
 
     explicit Column(Kind k) : kind(k) {}
 
-    void AddNull() {
-        nulls.push_back(1);
+    bool IsNull(size_t r) const { return r >= filled || ((present[r >> 6] >> (r & 63)) & 1) == 0; }
+    // The values of a record that is not null (any other reads 0).
+    int64_t Int(size_t r) const {
+        if (r >= filled) return 0;
+        return kind == Kind::Bool ? bools[r] : ints[r];
+    }
+    double Float(size_t r) const { return r < filled ? floats[r] : 0; }
+    uint8_t Bool(size_t r) const { return r < filled ? bools[r] : 0; }
+    std::string_view Text(size_t r) const {
+        if (r >= filled) return std::string_view();
+        return std::string_view(arena.data() + Offset(r), lengths[r]);
+    }
+    uint64_t Offset(size_t r) const { return wide ? wideOffsets[r] : offsets[r]; }
+
+    // Room for a value in every record below records (more than filled).
+    void Cover(size_t records);
+    void MarkPresent(size_t r) { present[r >> 6] |= uint64_t{1} << (r & 63); }
+
+    void PutInt(size_t r, int64_t v) {
+        if (r >= filled) Cover(r + 1);
+        ints[r] = v;
+        MarkPresent(r);
+    }
+    void PutFloat(size_t r, double v) {
+        if (r >= filled) Cover(r + 1);
+        floats[r] = v;
+        MarkPresent(r);
+    }
+    void PutBool(size_t r, bool v) {
+        if (r >= filled) Cover(r + 1);
+        bools[r] = v ? 1 : 0;
+        MarkPresent(r);
+    }
+    // The text of record r. A text that fits into the record's own range
+    // replaces it there; any other goes to the arena's end.
+    void PutText(size_t r, std::string_view s);
+    void SetNull(size_t r);
+
+    void Store(size_t r, const Slot& v) {
+        if (v.null) {
+            SetNull(r);
+            return;
+        }
         switch (kind) {
             case Kind::Int:
-                ints.push_back(0);
+                PutInt(r, v.i);
                 break;
             case Kind::Float:
-                floats.push_back(0);
+                PutFloat(r, v.d);
                 break;
             case Kind::Bool:
-                bools.push_back(0);
+                PutBool(r, v.i != 0);
                 break;
             case Kind::Text:
-                offsets.push_back(0);
-                lengths.push_back(0);
+                PutText(r, v.s);
                 break;
         }
     }
 
-    std::string_view Text(int r) const {
-        return std::string_view(arena.data() + offsets[r], lengths[r]);
-    }
+    // Room for values of records below records and textBytes more of texts.
+    void Reserve(size_t records, size_t textBytes);
+    // From 4-byte offsets to 8-byte ones: PutText does it once the arena
+    // outgrows the former.
+    void Widen();
 
-    void Store(int r, const Slot& v) {
-        nulls[r] = v.null ? 1 : 0;
-        switch (kind) {
-            case Kind::Int:
-                ints[r] = v.null ? 0 : v.i;
-                break;
-            case Kind::Float:
-                floats[r] = v.null ? 0 : v.d;
-                break;
-            case Kind::Bool:
-                bools[r] = (!v.null && v.i) ? 1 : 0;
-                break;
-            case Kind::Text:
-                if (v.null) {
-                    lengths[r] = 0;
-                } else {
-                    StoreText(r, v.s);
-                }
-                break;
-        }
-    }
-
-    // The text of record r (its null flag set apart).
-    void StoreText(int r, std::string_view s) {
-        if (s.size() <= lengths[r]) {
-            // A record's text is its own: a text that fits replaces it in place.
-            if (!s.empty()) std::memcpy(arena.data() + offsets[r], s.data(), s.size());
-        } else {
-            offsets[r] = arena.size();
-            arena.append(s);
-        }
-        lengths[r] = static_cast<uint32_t>(s.size());
-    }
-
-    void Reserve(size_t records) {
-        nulls.reserve(records);
-        switch (kind) {
-            case Kind::Int:
-                ints.reserve(records);
-                break;
-            case Kind::Float:
-                floats.reserve(records);
-                break;
-            case Kind::Bool:
-                bools.reserve(records);
-                break;
-            case Kind::Text:
-                offsets.reserve(records);
-                lengths.reserve(records);
-                break;
-        }
-    }
-
-    void Load(int r, Slot& v) const {
+    void Load(size_t r, Slot& v) const {
         v.Reset();
-        if (nulls[r]) return;
+        if (IsNull(r)) return;
         v.null = false;
         switch (kind) {
             case Kind::Int:
-                v.i = ints[r];
+            case Kind::Bool:
+                v.i = Int(r);
                 break;
             case Kind::Float:
                 v.d = floats[r];
-                break;
-            case Kind::Bool:
-                v.i = bools[r];
                 break;
             case Kind::Text:
                 v.s.assign(Text(r));
@@ -191,8 +190,8 @@ struct Column {
         }
     }
 
-    int Compare(int a, int b, bool caseInsensitive) const {
-        const bool na = nulls[a] != 0, nb = nulls[b] != 0;
+    int Compare(size_t a, size_t b, bool caseInsensitive) const {
+        const bool na = IsNull(a), nb = IsNull(b);
         if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
         switch (kind) {
             case Kind::Int:
@@ -217,9 +216,9 @@ struct Column {
         uint64_t low;
         uint32_t hasValue;
     };
-    SortKey KeyOf(int r) const {
+    SortKey KeyOf(size_t r) const {
         SortKey key{0, 0, 0};
-        if (nulls[r]) return key;
+        if (IsNull(r)) return key;
         key.hasValue = 1;
         switch (kind) {
             case Kind::Int:
@@ -247,14 +246,13 @@ struct ValueRef {
 
     bool IsNull() const {
         if (slot) return slot->null;
-        return rec < 0 || column->nulls[rec] != 0;
+        return rec < 0 || column->IsNull(static_cast<size_t>(rec));
     }
-    int64_t Int() const {
-        if (slot) return slot->i;
-        return column->kind == Kind::Bool ? column->bools[rec] : column->ints[rec];
+    int64_t Int() const { return slot ? slot->i : column->Int(static_cast<size_t>(rec)); }
+    double Float() const { return slot ? slot->d : column->Float(static_cast<size_t>(rec)); }
+    std::string_view Text() const {
+        return slot ? std::string_view(slot->s) : column->Text(static_cast<size_t>(rec));
     }
-    double Float() const { return slot ? slot->d : column->floats[rec]; }
-    std::string_view Text() const { return slot ? std::string_view(slot->s) : column->Text(rec); }
 };
 
 struct KeyPart {
@@ -353,8 +351,8 @@ struct Storage {
         }
     }
 
+    // A record of nulls (which its columns hold without room for it).
     int NewRecord() {
-        for (auto& c : columns) c.AddNull();
         natPos.push_back(-1);
         return slots++;
     }

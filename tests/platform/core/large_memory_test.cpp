@@ -81,8 +81,8 @@ TEST(LargeMemoryTest, ReleaseZeroesWholeHugePagesWithinTheRangeOnly) {
 }
 
 TEST(LargeMemoryTest, ContainersOfEverySizeWork) {
-    for (const size_t n : {size_t{0}, size_t{10}, kLargeBlock / 8 - 1, kLargeBlock / 8,
-                           3 * kHugePage / 8 + 7}) {
+    for (const size_t n :
+         {size_t{0}, size_t{10}, kLargeBlock / 8 - 1, kLargeBlock / 8, 3 * kHugePage / 8 + 7}) {
         SCOPED_TRACE(n);
         LargeVector<uint64_t> numbers;
         for (size_t i = 0; i < n; ++i) numbers.push_back(i * 3);
@@ -95,7 +95,61 @@ TEST(LargeMemoryTest, ContainersOfEverySizeWork) {
         text += "end";
         EXPECT_EQ(text.size(), n + 3);
         EXPECT_EQ(text.substr(n), "end");
+
+        // An array's room past its size reads zero: after growing, and after
+        // shrinking and growing again.
+        LargeArray<uint64_t> array;
+        for (size_t i = 0; i < n; ++i) array.push_back(i + 1);
+        array.resize(n / 2);
+        array.resize(n + 100);
+        const LargeArray<uint64_t> copied = array;
+        ASSERT_EQ(copied.size(), n + 100);
+        for (size_t i = 0; i < n + 100; i += (i < n / 2 + 8 ? 1 : 997))
+            ASSERT_EQ(copied[i], i < n / 2 ? i + 1 : 0) << i;
     }
 }
+
+// Blocks past the limit are refused when they are asked for; what was
+// refused counts nothing, and what is given back counts no more. (A mapped
+// block counts its whole huge pages: k of them for k * kHugePage - 100.)
+TEST(LargeMemoryTest, TheLimitRefusesBlocksBeforeTheyAreMade) {
+    const size_t before = large_memory::InUse();
+    struct Restore {
+        size_t limit = large_memory::SetLimit(large_memory::InUse() + 8 * kHugePage);
+        ~Restore() { large_memory::SetLimit(limit); }
+    } restore;
+    auto* block = static_cast<char*>(large_memory::Allocate(3 * kHugePage - 100));
+    EXPECT_EQ(large_memory::InUse(), before + 3 * kHugePage);
+    EXPECT_THROW(large_memory::Allocate(6 * kHugePage - 100), std::bad_alloc);
+    EXPECT_EQ(large_memory::Resize(block, 3 * kHugePage - 100, 9 * kHugePage - 100), nullptr);
+    LargeArray<double> values;
+    EXPECT_THROW(values.resize(6 * kHugePage / 8), std::bad_alloc);
+    large_memory::Free(block, 3 * kHugePage - 100);
+    values.resize(6 * kHugePage / 8);
+    values.clear();
+    EXPECT_EQ(large_memory::InUse(), before);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QMT_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QMT_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// The sanitizer build maps large blocks as the release build does, and
+// catches an access past a block's size within its mapping.
+#ifdef QMT_TEST_ADDRESS_SANITIZER
+TEST(LargeMemoryDeathTest, AnAccessPastAMappedBlockIsCaught) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const size_t bytes = kLargeBlock + 8;
+    auto* volatile block = static_cast<char*>(large_memory::Allocate(bytes));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kHugePage, 0u) << "not mapped";
+    block[bytes - 1] = 1;
+    EXPECT_DEATH(block[bytes] = 1, "AddressSanitizer");
+    large_memory::Free(block, bytes);
+}
+#endif
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST(BulkLoaderTest, SameRecordsAndStateAsAppendAndPost) {
             const TSubscription sub = bulk->AddListener([&](TDataEvent) { ++notices; });
             {
                 TBulkLoader loader(*bulk, kRecords.size());
-                loader.ReserveText(0, 100);
+                loader.Reserve(0, kRecords.size(), 100);
                 for (const Record& r : kRecords) {
                     loader.AddRecord();
                     for (size_t j = 0; j < r.size(); ++j)
@@ -388,18 +388,18 @@ namespace {
 const std::vector<FieldDecl> kTakenFields = {
     {"Name", ftString, 4}, {"Amount", ftFloat}, {"Paid", ftBoolean}};
 
-// Three records: ("ab", 1.5, true), (null, null, null), ("longer", -2, false).
+// Three records: ("ab", 1.5, true), (null, null, null), ("longer", -2,
+// null): the truth values end after the first record.
 std::vector<TColumnValues> ThreeRecords() {
     std::vector<TColumnValues> columns(3);
     TColumnValues& name = columns[0];
     name.texts = "ablonger";
-    name.nulls = {0, 1, 0};
     name.offsets = {0, 0, 2};
     name.lengths = {2, 0, 6};
-    columns[1].nulls = {0, 1, 0};
+    for (TColumnValues& c : columns) c.present = {0b101};
     columns[1].floats = {1.5, 0, -2};
-    columns[2].nulls = {0, 1, 0};
-    columns[2].bools = {1, 0, 0};
+    columns[2].present = {0b1};
+    columns[2].bools = {1};
     return columns;
 }
 
@@ -422,7 +422,6 @@ TEST(BulkLoaderTest, TakenColumnsGiveWhatTheSettersGive) {
             loader.AddRecord();
             loader.SetText(0, "longer");  // cut to the field's size
             loader.SetFloat(1, -2);
-            loader.SetBoolean(2, false);
         }
         int notices = 0;
         const TSubscription sub = taken->AddListener([&](TDataEvent) { ++notices; });
@@ -434,15 +433,26 @@ TEST(BulkLoaderTest, TakenColumnsGiveWhatTheSettersGive) {
         }
         EXPECT_EQ(notices, 1);
         EXPECT_EQ(Snapshot(*taken), Snapshot(*set));
-        // The records take edits as any others do.
-        taken->First();
-        taken->Edit();
-        taken->Fields()[0].SetAsString("zzz");
-        taken->Post();
-        taken->Append();
-        taken->Fields()[0].SetAsString("c");
-        taken->Post();
+        // The records take edits as any others do: a shorter text in its
+        // place, a longer one, a value past the end of a column's values.
+        for (TClientDataSet* ds : {set.get(), taken.get()}) {
+            for (const char* text : {"x", "zzz"}) {
+                ds->First();
+                ds->Edit();
+                ds->Fields()[0].SetAsString(text);
+                ds->Fields()[2].SetAsBoolean(true);
+                ds->Post();
+            }
+            ds->Last();
+            ds->Edit();
+            ds->Fields()[2].SetAsBoolean(false);
+            ds->Post();
+            ds->Append();
+            ds->Fields()[0].SetAsString("c");
+            ds->Post();
+        }
         EXPECT_EQ(taken->RecordCount(), 4);
+        EXPECT_EQ(Snapshot(*taken), Snapshot(*set));
     }
 }
 
@@ -452,12 +462,20 @@ TEST(BulkLoaderTest, ColumnsThatDoNotFitAreRefusedAndNothingChanges) {
         void (*spoil)(std::vector<TColumnValues>&);
     } cases[] = {
         {"a column too few", [](std::vector<TColumnValues>& c) { c.pop_back(); }},
-        {"nulls too short", [](std::vector<TColumnValues>& c) { c[1].nulls.pop_back(); }},
-        {"values too short", [](std::vector<TColumnValues>& c) { c[1].floats.pop_back(); }},
-        {"truth values too long", [](std::vector<TColumnValues>& c) { c[2].bools.push_back(0); }},
+        {"a bit past the values", [](std::vector<TColumnValues>& c) { c[1].present[0] |= 8; }},
+        {"bits missing", [](std::vector<TColumnValues>& c) { c[1].present.pop_back(); }},
+        {"a value's bit past the values",
+         [](std::vector<TColumnValues>& c) { c[1].floats.pop_back(); }},
+        {"values past the last record",
+         [](std::vector<TColumnValues>& c) { c[2].bools.resize(4); }},
         {"lengths too short", [](std::vector<TColumnValues>& c) { c[0].lengths.pop_back(); }},
         {"a text past the end", [](std::vector<TColumnValues>& c) { c[0].lengths[2] = 7; }},
         {"an offset past the end", [](std::vector<TColumnValues>& c) { c[0].offsets[2] = 9; }},
+        // Editing one record would change another.
+        {"two records share a text",
+         [](std::vector<TColumnValues>& c) { c[0].offsets[2] = 0, c[0].lengths[2] = 2; }},
+        {"a text overlaps the one before",
+         [](std::vector<TColumnValues>& c) { c[0].offsets[2] = 1; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

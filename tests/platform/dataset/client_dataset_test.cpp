@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <tuple>
+
 #include "platform/core/ansi.h"
 #include "tests/support/dataset_helpers.h"
 
@@ -190,6 +194,107 @@ TEST(ClientDataSetTest, AGivenUpStructureKeepsNoRecords) {
     ds->CreateDataSet();
     EXPECT_EQ(ds->RecordCount(), 0);
     EXPECT_EQ(Column(*ds, "c"), Texts{});
+}
+
+}  // namespace
+
+namespace {
+
+// Columns that hold few values, as a table of many empty lines leaves them,
+// against a plain model (rows of texts, "~" null, in natural order) over a
+// random run of batches of empty records, edits, values set back to null,
+// insertions and deletions, sorts, and restructures that copy the records
+// into a new structure the way the restructure command does. Column "N"
+// never holds a value.
+TEST(SparseColumnsTest, AgreeWithAPlainModel) {
+    std::vector<FieldDecl> fields = {
+        {"T", ftString, 4}, {"F", ftFloat}, {"B", ftBoolean}, {"I", ftInteger}, {"N", ftString}};
+    auto ds = MakeDataSet(fields);
+    std::vector<Texts> model;
+    std::mt19937 rng(16);
+    auto below = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    // Writes a value of column j's kind (null a third of the time) into the current record.
+    auto write = [&](size_t j) {
+        const TFieldType type = fields[j].type;
+        const std::string v = below(3) == 0       ? "~"
+                              : type == ftString  ? std::string(below(5), 'a' + below(3))
+                              : type == ftBoolean ? (below(2) ? "Wahr" : "Falsch")
+                                                  : std::to_string(static_cast<int>(below(9)) - 4);
+        TField& f = ds->Fields()[static_cast<int>(j)];
+        v == "~" ? f.Clear() : f.SetAsString(v);
+        return v;
+    };
+    auto view = [&] {
+        std::vector<Texts> rows(static_cast<size_t>(ds->RecordCount()));
+        for (int k = 0; k < ds->RecordCount(); ++k) {
+            for (int j = 0; j < static_cast<int>(fields.size()); ++j)
+                rows[k].push_back(ds->ViewIsNull(k, j) ? "~" : std::string(ds->ViewText(k, j)));
+        }
+        return rows;
+    };
+    for (int step = 0; step < 200; ++step) {
+        SCOPED_TRACE(step);
+        // Half the time one of the first records, so that values are also
+        // overwritten and set back to null.
+        const size_t r = below(below(2) ? model.size() + 1 : 4) % std::max<size_t>(model.size(), 1);
+        const size_t j = below(fields.size() - 1);  // not "N"
+        const size_t op = model.empty() ? 0 : below(11);
+        if (op == 0) {  // a batch of empty records
+            const size_t n = 1 + below(600);
+            TBulkLoader loader(*ds, n);
+            for (size_t i = 0; i < n; ++i) loader.AddRecord();
+            model.insert(model.end(), n, Texts(fields.size(), "~"));
+        } else if (op <= 7) {  // a value edited, or a record inserted before another or appended
+            ds->SetRecNo(static_cast<int>(r) + 1);
+            op == 6 ? ds->Insert() : op == 7 ? ds->Append() : ds->Edit();
+            Texts row(fields.size(), "~");
+            (op < 6 ? model[r] : row)[j] = write(j);
+            ds->Post();
+            if (op >= 6) model.insert(op == 7 ? model.end() : model.begin() + r, row);
+        } else if (op == 8) {
+            ds->SetRecNo(static_cast<int>(r) + 1);
+            ds->Delete();
+            model.erase(model.begin() + static_cast<ptrdiff_t>(r));
+        } else if (op == 9) {  // sorted by one column: nulls first, ties in natural order
+            const bool desc = below(2) == 1;
+            const std::string name = fields[j].name + (desc ? "D" : "A");
+            if (ds->IndexDefs().IndexOf(name) < 0)
+                ds->AddIndex(name, fields[j].name,
+                             desc ? TIndexOptions{ixDescending} : TIndexOptions{});
+            ds->SetIndexName(name);
+            // Texts of small letters, and "Falsch" before "Wahr", go by their bytes.
+            const bool numbers = fields[j].type == ftFloat || fields[j].type == ftInteger;
+            auto key = [&](const Texts& row) {
+                const bool null = row[j] == "~";
+                return std::make_tuple(!null, numbers && !null ? std::stod(row[j]) : 0.0,
+                                       numbers ? "" : row[j]);
+            };
+            std::vector<Texts> sorted = model;
+            std::stable_sort(sorted.begin(), sorted.end(), [&](const Texts& a, const Texts& b) {
+                return desc ? key(b) < key(a) : key(a) < key(b);
+            });
+            ASSERT_EQ(view(), sorted);
+            ds->SetIndexName("");
+        } else if (op == 10) {  // restructured: the columns turned one place on, copied by name
+            std::rotate(fields.begin(), fields.begin() + 1, fields.end() - 1);
+            auto target = MakeDataSet(fields);
+            for (size_t i = 0; i < model.size(); ++i) target->Append(), target->Post();
+            for (const FieldDecl& field : fields) {
+                TField& to = target->FieldByName(field.name);
+                TField& from = ds->FieldByName(field.name);
+                for (ds->First(), target->First(); !ds->Eof(); ds->Next(), target->Next()) {
+                    target->Edit();
+                    if (!from.IsNull()) to.SetAsString(from.AsString());
+                    target->Post();
+                }
+            }
+            for (Texts& row : model) std::rotate(row.begin(), row.begin() + 1, row.end() - 1);
+            ds = std::move(target);
+        }
+        if (step % 10 == 0 || step == 199) {
+            ASSERT_EQ(view(), model);
+        }
+    }
 }
 
 }  // namespace

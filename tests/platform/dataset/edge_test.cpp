@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/ansi.h"
+#include "platform/dataset/detail/column_storage.h"
 #include "tests/support/dataset_helpers.h"
 
 namespace {
@@ -124,6 +125,26 @@ TEST(RecordRoomTest, CountsAndPositionsStayInts) {
                   "aufnehmen")
             << stored;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A text column whose arena outgrows 4-byte offsets goes on with 8-byte ones
+// (4 GB of texts are too many for a test: the step is taken by hand).
+TEST(ColumnStorageTest, TextsKeepTheirPlacesOnceTheirOffsetsAreWidened) {
+    dataset_detail::Column column(dataset_detail::Kind::Text);
+    column.PutText(0, "abc");
+    column.PutText(5, "de");
+    column.Widen();
+    column.PutText(0, "q");       // in its place
+    column.PutText(5, "longer");  // at the arena's end
+    column.PutText(70, "far");    // past the values so far
+    Texts texts;
+    for (const size_t r : {0, 1, 5, 69, 70, 71})
+        texts.push_back(column.IsNull(r) ? "~" : std::string(column.Text(r)));
+    EXPECT_EQ(texts, (Texts{"q", "~", "longer", "~", "far", "~"}));
 }
 
 }  // namespace
