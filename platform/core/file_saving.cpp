@@ -51,12 +51,11 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// Writes bytes at offset 0 of fd, a megabyte at a time.
-bool WriteAllAtStart(int fd, std::string_view bytes) {
+// Writes bytes at offset of fd, a megabyte at a time.
+bool WriteAllAt(int fd, std::string_view bytes, off_t offset) {
     constexpr size_t kStep = size_t{1} << 20;
     const char* data = bytes.data();
     size_t size = bytes.size();
-    off_t offset = 0;
     while (size > 0) {
         const ssize_t n = system_calls::Pwrite(fd, data, size < kStep ? size : kStep, offset);
         if (n < 0) {
@@ -68,6 +67,29 @@ bool WriteAllAtStart(int fd, std::string_view bytes) {
         offset += n;
     }
     return true;
+}
+
+// How an Overwrite ended.
+enum class Overwritten { Done, Untouched, CutShort };
+
+// Writes text over the whole of fd and puts it on the disk, in an order that
+// leaves fd, at any moment it may be cut short, holding its old bytes, or a
+// NUL for its first byte (a text ends at its first NUL, so that a file of
+// neither text reads as no table), or text: first the NUL, then the rest of
+// text, then its first byte, each on the disk before the next. Untouched:
+// the first write failed, fd is as it was.
+Overwritten Overwrite(int fd, std::string_view text) {
+    if (text.empty()) {
+        return system_calls::Ftruncate(fd, 0) == 0 && system_calls::Fsync(fd) == 0
+                   ? Overwritten::Done
+                   : Overwritten::CutShort;
+    }
+    if (!WriteAllAt(fd, std::string_view("", 1), 0)) return Overwritten::Untouched;
+    const bool done = system_calls::Fsync(fd) == 0 && WriteAllAt(fd, text.substr(1), 1) &&
+                      system_calls::Ftruncate(fd, static_cast<off_t>(text.size())) == 0 &&
+                      system_calls::Fsync(fd) == 0 && WriteAllAt(fd, text.substr(0, 1), 0) &&
+                      system_calls::Fsync(fd) == 0;
+    return done ? Overwritten::Done : Overwritten::CutShort;
 }
 
 // Reads fd from offset 0 to its end into bytes. size: the size it had, read
@@ -360,13 +382,14 @@ void GiveBackReservation(int fd, const struct stat& before) {
 // Overwrites the existing regular file target with bytes where it stands (same
 // inode), for when replacing it would lose a hard link or no file can be
 // created next to it. The old text is copied (see OldTextCopy) and room for
-// the new one reserved before a byte of the file changes; when writing the new
-// text or making it durable fails, the old text is written back. Raises
-// EFCreateError (with the reason err when given, when the file cannot be
-// opened) when the save is refused with the file untouched, and EWriteError
-// when it failed and the old text is back in the file. Should the old text
-// not go back either, the file is emptied (so that a mix of the two texts is
-// never taken for a table), the copy stays, and EWriteError names it.
+// the new one reserved before a byte of the file changes; the new text is
+// written as Overwrite does, and when that fails, the old text is written
+// back alike. Raises EFCreateError (with the reason err when given, when the
+// file cannot be opened) when the save is refused with the file untouched,
+// and EWriteError when it failed and the old text is back in the file. Should
+// the old text not go back either, the file is left with a NUL for its first
+// byte where that can be written (so that no mix of the two texts is taken
+// for a table), the copy stays, and EWriteError names it.
 void WriteInPlace(const std::string& path, const std::string& target, const struct stat& expected,
                   std::string_view bytes, int err) {
     FileDescriptor fd(system_calls::Open(target.c_str(),
@@ -406,20 +429,25 @@ void WriteInPlace(const std::string& path, const std::string& target, const stru
         }
     }
 
-    if (WriteAllAtStart(fd.Get(), bytes) && system_calls::Ftruncate(fd.Get(), newSize) == 0 &&
-        system_calls::Fsync(fd.Get()) == 0) {
-        // The new text is on the disk: what closing reports changes nothing.
-        system_calls::Close(fd.Release());
-        copy.Drop();
-        return;
+    switch (Overwrite(fd.Get(), bytes)) {
+        case Overwritten::Done:
+            // The new text is on the disk: what closing reports changes nothing.
+            system_calls::Close(fd.Release());
+            copy.Drop();
+            return;
+        case Overwritten::Untouched:
+            copy.Drop();
+            throw EWriteError(Msg::WriteError);
+        case Overwritten::CutShort:
+            break;
     }
-    const auto oldSize = static_cast<off_t>(old.Size());
-    if (WriteAllAtStart(fd.Get(), old.View()) && system_calls::Ftruncate(fd.Get(), oldSize) == 0 &&
-        system_calls::Fsync(fd.Get()) == 0) {
+    if (Overwrite(fd.Get(), old.View()) == Overwritten::Done) {
         copy.Drop();
         throw EWriteError(Msg::WriteError);
     }
-    if (system_calls::Ftruncate(fd.Get(), 0) == 0) system_calls::Fsync(fd.Get());
+    // Neither text is whole in the file: it is to read as no table, and the
+    // copy keeps the old text.
+    if (WriteAllAt(fd.Get(), std::string_view("", 1), 0)) system_calls::Fsync(fd.Get());
     const std::string kept = copy.Keep();
     throw EWriteError(FormatMessage(Msg::OldTextKept, {ExpandFileName(path), kept}));
 }

@@ -29,12 +29,15 @@
 //   and digits: beside it, else in the folder qmt_editor of the user's cache
 //   folder ($XDG_CACHE_HOME, else ~/.cache), else in the temporary folder
 //   ($TMPDIR, else /tmp); then room for the new text is reserved. Without a
-//   copy or room the save is refused, the file untouched. When writing the
-//   new text or putting it on the disk fails, the old text is written back.
-//   The copy is removed unless the old text cannot go back either: then the
-//   file is emptied (so that no mix of the two texts is taken for the file)
-//   and the copy stays, named by the EWriteError raised. A save killed part
-//   way leaves the old text in the file or in the copy.
+//   copy or room the save is refused, the file untouched. The file's first
+//   byte is made NUL while the rest of the new text is written (a text ends
+//   at its first NUL: a file cut short between the two texts reads as no
+//   table), and the new first byte is written last. When writing the new text
+//   or putting it on the disk fails, the old text is written back alike. The
+//   copy is removed unless the old text cannot go back either: then it
+//   stays, named by the EWriteError raised, and the file keeps its NUL. A
+//   save killed part way leaves the old or the new text in the file, or the
+//   old text in the copy and a file that reads as no table.
 // Raises EFCreateError when the file cannot be created, replaced or
 // overwritten (the old file then as it was), EWriteError when writing fails.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
