@@ -40,10 +40,10 @@ bool LoadTableFile(const std::string& path, TClientDataSet& dataset);
 // file) gets its text made whole in memory first, and its old text is kept
 // in a copy until the new one is on the disk (see WriteFileAtomically). On
 // false the file at path is as it was and no other file is left, except when
-// such an overwrite could neither be finished nor undone: the file is then
-// empty and its old text stays in the copy (its name + ".old-" + six letters
-// and digits, beside it, in the user's cache folder or in the temporary
-// folder). False also for a column name or text holding CR or LF and for a
+// such an overwrite could neither be finished nor undone: the file then
+// begins with a NUL byte (it loads as no table) and its old text stays in
+// the copy (its name + ".old-" + six letters and digits, beside it, in the
+// user's cache folder or in the temporary folder). False also for a column name or text holding CR or LF and for a
 // number that is infinite or not a number, which the format cannot hold.
 // Afterwards the dataset is open and at its end. Never raises.
 bool SaveTableFile(const std::string& path, char quote, TDataSet& dataset);
