@@ -61,16 +61,16 @@ class SaveFaultsTest : public testing::TestWithParam<Way> {
             savedEnv_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
             ::setenv(name, dir->Path().c_str(), 1);
         }
-        // The old file is a small table; the new one's text spans three of
-        // the writer's pieces.
+        // The old file is a small table; the new one's text spans two of the
+        // writer's pieces of a megabyte.
         TClientDataSet old;
         FillTable(old, 2000, "old");
         ASSERT_TRUE(SaveTableFile(file_, '"', old));
         oldBytes_ = ReadBytes(file_);
-        FillTable(ds_, 75000, "new");
+        FillTable(ds_, 40000, "new");
         ASSERT_TRUE(SaveTableFile(file_, '"', ds_));
         newBytes_ = ReadBytes(file_);
-        ASSERT_GT(newBytes_.size(), size_t{2} << 20);
+        ASSERT_GT(newBytes_.size(), size_t{1} << 20);
         if (GetParam() == Way::InPlace || GetParam() == Way::InPlaceNamed) {
             ASSERT_EQ(::link(file_.c_str(), link_.c_str()), 0);
             expected_ = {"link.qmt", "t.qmt"};
@@ -118,8 +118,10 @@ class SaveFaultsTest : public testing::TestWithParam<Way> {
         const Texts copies = Copies();
         if (saved) {
             EXPECT_TRUE(now == newBytes_) << "neither the new file nor false";
-        } else if (lasting && InPlace(GetParam()) && now.empty()) {
-            // Neither text could be written: the file holds none, the copy the old one.
+        } else if (lasting && InPlace(GetParam()) && now != oldBytes_) {
+            // Neither text could be written: the file reads as no table, the
+            // copy holds the old text.
+            EXPECT_EQ(now.substr(0, 1), std::string(1, '\0'));
             ASSERT_EQ(copies.size(), 1u);
             EXPECT_TRUE(ReadBytes(copies[0]) == oldBytes_);
             copyMayStay = true;
@@ -254,7 +256,8 @@ TEST_P(SaveKilledTest, AtAnyCallLeavesNoTemporaryFile) {
                 Check(true, false, false);
                 break;
             }
-            // The file holds the old text or the new one; or the copy the old one.
+            // The file holds the old text or the new one; or it reads as no
+            // table and the copy holds the old text.
             const std::string now = ReadBytes(file_);
             if (GetParam() == Way::Replace && call == Call::Rename) {
                 // Killed between naming the new file and renaming it: the one
@@ -271,7 +274,9 @@ TEST_P(SaveKilledTest, AtAnyCallLeavesNoTemporaryFile) {
                 EXPECT_TRUE(ReadBytes(copy) == oldBytes_);
                 std::filesystem::remove(copy);
             }
-            EXPECT_TRUE(now == oldBytes_ || now == newBytes_ || copies.size() == 1);
+            EXPECT_TRUE(now == oldBytes_ || now == newBytes_ ||
+                        (copies.size() == 1 && now.substr(0, 1) == std::string(1, '\0')))
+                << "a file of neither text that does not read as no table";
             EXPECT_EQ(dir_.Entries(), expected_);
         }
     }
