@@ -498,7 +498,9 @@ enum class Replace { Done, TextNotMade, FolderFailed };
 // EWriteError when the new file cannot be set up, written or made durable.
 Replace ReplaceFile(const std::string& path, int folder, const std::string& name,
                     const struct stat* old, const FileText& text, int& err) {
-    NewFile temp(folder, "." + name.substr(0, kNameStem) + ".");
+    std::string prefix(1, '.');
+    prefix.append(name, 0, kNameStem).push_back('.');
+    NewFile temp(folder, std::move(prefix));
     if (!temp.Create()) {
         err = errno;
         return Replace::FolderFailed;
