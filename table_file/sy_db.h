@@ -43,7 +43,8 @@ bool LoadTableFile(const std::string& path, TClientDataSet& dataset);
 // such an overwrite could neither be finished nor undone: the file then
 // begins with a NUL byte (it loads as no table) and its old text stays in
 // the copy (its name + ".old-" + six letters and digits, beside it, in the
-// user's cache folder or in the temporary folder). False also for a column name or text holding CR or LF and for a
-// number that is infinite or not a number, which the format cannot hold.
-// Afterwards the dataset is open and at its end. Never raises.
+// user's cache folder or in the temporary folder). False also for a column
+// name or text holding CR or LF and for a number that is infinite or not a
+// number, which the format cannot hold. Afterwards the dataset is open and
+// at its end. Never raises.
 bool SaveTableFile(const std::string& path, char quote, TDataSet& dataset);
