@@ -33,9 +33,18 @@ bool LoadTableFile(const std::string& path, TClientDataSet& dataset);
 // (the editor passes the double quote) and escaped alike (every backslash
 // doubled, then a backslash before every quote character; a name or text
 // without either stands as it is), records in the order the dataset
-// presents them, numbers with "." as decimal mark. The whole text is built
-// first and the file replaced in one step: on false the file at path is as
-// it was. False also for a column name or text holding CR or LF and for a
-// number that is infinite or not a number, which the format cannot hold.
-// Afterwards the dataset is open and at its end. Never raises.
+// presents them, numbers with "." as decimal mark. The text is written as it
+// is made, a piece at a time, into a new file that replaces the one at path
+// only once it is whole and on the disk; a file that is overwritten where it
+// stands (one with further hard links, or in a folder that takes no new
+// file) gets its text made whole in memory first, and its old text is kept
+// in a copy until the new one is on the disk (see WriteFileAtomically). On
+// false the file at path is as it was and no other file is left, except when
+// such an overwrite could neither be finished nor undone: the file then
+// begins with a NUL byte (it loads as no table) and its old text stays in
+// the copy (its name + ".old-" + six letters and digits, beside it, in the
+// user's cache folder or in the temporary folder). False also for a column
+// name or text holding CR or LF and for a number that is infinite or not a
+// number, which the format cannot hold. Afterwards the dataset is open and
+// at its end. Never raises.
 bool SaveTableFile(const std::string& path, char quote, TDataSet& dataset);

@@ -62,6 +62,10 @@ inline constexpr const char* InvalidFloat = "'%s' ist kein gültiger Gleitkommaw
 inline constexpr const char* FOpenError = "Datei %s kann nicht geöffnet werden. %s";
 inline constexpr const char* FCreateError = "Datei %s kann nicht erstellt werden. %s";
 inline constexpr const char* WriteError = "Stream-Schreibfehler";
+// A file overwritten where it stands that holds neither its old nor its new
+// text: the file, then where its old text is kept.
+inline constexpr const char* OldTextKept =
+    "Stream-Schreibfehler. Der alte Inhalt der Datei %s steht in %s";
 // The reason given for a device, FIFO or socket where a file is wanted.
 inline constexpr const char* NotRegularFile = "Keine reguläre Datei";
 inline constexpr const char* ListIndexError = "Listenindex überschreitet das Maximum (%d)";

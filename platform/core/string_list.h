@@ -40,7 +40,7 @@ class TStringList {
     // Writes every line followed by CR LF, bytes unchanged. Never leaves a
     // half-written file: the text goes to a temporary file in the same folder,
     // which is flushed and then renamed over the target. On any failure the old
-    // file is untouched, the temporary file is removed and EFCreateError or
+    // file is untouched, no temporary file stays and EFCreateError or
     // EWriteError is raised.
     // Symbolic links are followed (also to a file that does not exist yet) and
     // kept. An existing target that is no regular file (a device, FIFO,
@@ -48,7 +48,8 @@ class TStringList {
     // permission bits (never set-id or sticky) and, when the superuser saves,
     // its owner and group. A file with further hard links, and a writable file
     // in a folder that takes no new file, is overwritten where it stands
-    // instead (not atomic: a failed write may leave it half written).
+    // instead, its old text kept in a copy until the new one is on the disk
+    // and written back when writing fails (see WriteFileAtomically).
     void SaveToFile(const std::string& path) const;
 
     std::vector<AnsiString>& Items() { return items_; }

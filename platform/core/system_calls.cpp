@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -16,6 +17,7 @@ struct Fault {
     long at = 0;  // 0: none
     int err = 0;
     bool lasting = false;
+    bool kill = false;  // ends the process instead
 };
 
 // Counted with relaxed atomics: a test may read them from another thread.
@@ -30,6 +32,7 @@ bool Fails(Call call) noexcept {
     if (!armed.load(std::memory_order_relaxed)) return false;
     const Fault& f = faults[k];
     if (f.at == 0 || n < f.at || (n > f.at && !f.lasting)) return false;
+    if (f.kill) ::raise(SIGKILL);
     errno = f.err;
     return true;
 }
@@ -44,6 +47,10 @@ int Open(const char* path, int flags, mode_t mode) {
 
 int OpenAt(int dirFd, const char* path, int flags, mode_t mode) {
     return Fails(Call::Open) ? -1 : ::openat(dirFd, path, flags, mode);
+}
+
+int OpenUnnamed(int dirFd, int flags, mode_t mode) {
+    return Fails(Call::Unnamed) ? -1 : ::openat(dirFd, ".", flags | O_TMPFILE, mode);
 }
 
 int Fstat(int fd, struct stat* st) {
@@ -83,11 +90,7 @@ int Ftruncate(int fd, off_t length) {
 }
 
 int Fallocate(int fd, off_t offset, off_t length) {
-    if (Fails(Call::Allocate)) return -1;
-    const int err = ::posix_fallocate(fd, offset, length);
-    if (err == 0) return 0;
-    errno = err;
-    return -1;
+    return Fails(Call::Allocate) ? -1 : ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length);
 }
 
 int Rename(const char* from, const char* to) {
@@ -143,6 +146,11 @@ namespace system_faults {
 
 void Fail(system_calls::Call call, long n, int err, bool lasting) {
     faults[static_cast<int>(call)] = Fault{n, err, lasting};
+    armed.store(true, std::memory_order_relaxed);
+}
+
+void KillAt(system_calls::Call call, long n) {
+    faults[static_cast<int>(call)] = Fault{n, 0, false, true};
     armed.store(true, std::memory_order_relaxed);
 }
 

@@ -4,8 +4,7 @@
 // can make the n-th call of a kind fail with an error number of its choice,
 // as a full disk, a failing device or a lack of memory would; otherwise each
 // is the system call itself. Every function returns what the system call
-// returns (-1 with errno set on failure; Allocate too, unlike
-// posix_fallocate; Map and Remap MAP_FAILED).
+// returns (-1 with errno set on failure; Map and Remap MAP_FAILED).
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +22,7 @@ enum class Call : int {
     Write,     // write, pwrite
     Sync,      // fsync, fdatasync
     Truncate,  // ftruncate
-    Allocate,  // posix_fallocate
+    Allocate,  // fallocate
     Rename,    // rename, renameat
     Link,      // linkat
     Unlink,    // unlink, unlinkat
@@ -31,11 +30,14 @@ enum class Call : int {
     Chown,     // fchown
     Close,     // close
     Map,       // mmap, mremap
+    Unnamed,   // open with O_TMPFILE
     kCount
 };
 
 int Open(const char* path, int flags, mode_t mode = 0);
 int OpenAt(int dirFd, const char* path, int flags, mode_t mode = 0);
+// A new file without a name in the folder dirFd (O_TMPFILE, with flags).
+int OpenUnnamed(int dirFd, int flags, mode_t mode);
 int Fstat(int fd, struct stat* st);
 int Lstat(const char* path, struct stat* st);
 ssize_t Read(int fd, void* buf, size_t n);
@@ -45,6 +47,9 @@ ssize_t Pwrite(int fd, const void* buf, size_t n, off_t offset);
 int Fsync(int fd);
 int Fdatasync(int fd);
 int Ftruncate(int fd, off_t length);
+// Reserves the disk blocks of [offset, offset + length) of fd without
+// changing its size (fallocate with FALLOC_FL_KEEP_SIZE): writing there
+// later cannot run out of room.
 int Fallocate(int fd, off_t offset, off_t length);
 int Rename(const char* from, const char* to);
 int RenameAt(int fromDirFd, const char* from, int toDirFd, const char* to);
@@ -65,6 +70,9 @@ namespace system_faults {
 // The n-th call of kind call from the last Reset (counted from 1) fails with
 // err, and with lasting every later one of that kind as well (a full disk).
 void Fail(system_calls::Call call, long n, int err, bool lasting = false);
+// The n-th call of kind call from the last Reset ends the process with
+// SIGKILL before it is made, as a crash or a killed program at that moment would.
+void KillAt(system_calls::Call call, long n);
 // How many calls of kind call were made since the last Reset.
 long Calls(system_calls::Call call);
 // Counts every kind from 0 again; no call fails.

@@ -219,7 +219,9 @@ TEST(StringList, LoadWithoutMemoryForTheFileRaisesTheOpenError) {
               "Datei " + file + " kann nicht geöffnet werden. Cannot allocate memory");
 }
 
-TEST(StringList, SaveRefusesToReplaceWhatIsNoRegularFile) {
+// What is no regular file, and a read-only file (no write bit, no other
+// protection: the superuser could write it), stays as it is.
+TEST(StringList, SaveRefusesToReplaceWhatIsNoRegularFileOrReadOnly) {
     ScratchDir dir;
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
@@ -230,17 +232,24 @@ TEST(StringList, SaveRefusesToReplaceWhatIsNoRegularFile) {
     const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
     std::filesystem::create_symlink(fifo, dir.File("to_fifo"));
     std::filesystem::create_symlink("null", dir.File("to_device"));
-    std::vector<std::string> paths = {fifo, dir.File("to_fifo")};
-    if (sockFd >= 0) paths.push_back(sock);
-    if (haveDevice) paths.insert(paths.end(), {device, dir.File("to_device")});
+    const std::string readOnly = dir.File("read_only.qmt");
+    WriteBytes(readOnly, "old");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    const std::string notRegular = "Keine reguläre Datei";
+    std::vector<std::pair<std::string, std::string>> paths = {
+        {fifo, notRegular}, {dir.File("to_fifo"), notRegular}, {readOnly, "Permission denied"}};
+    if (sockFd >= 0) paths.emplace_back(sock, notRegular);
+    if (haveDevice)
+        paths.insert(paths.end(), {{device, notRegular}, {dir.File("to_device"), notRegular}});
     const V entries = dir.Entries();
-    for (const auto& path : paths) {
+    for (const auto& [path, reason] : paths) {
         const ino_t inode = Inode(path);
         EXPECT_EQ(MessageOf<EFCreateError>([&] { WriteFileAtomically(path, "x"); }),
-                  "Datei " + path + " kann nicht erstellt werden. Keine reguläre Datei");
+                  "Datei " + path + " kann nicht erstellt werden. " + reason);
         EXPECT_EQ(Inode(path), inode) << path;
     }
     EXPECT_EQ(dir.Entries(), entries);
+    EXPECT_EQ(ReadBytes(readOnly), "old");
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
     if (haveDevice) {
         EXPECT_TRUE(std::filesystem::is_character_file(device));

@@ -23,6 +23,14 @@ TEST(FieldDefNamesTest, DuplicatesAreFoundThroughRenamesClearAndCaseFolding) {
     b.SetName("\xC4rger");  // Ärger
     c.SetName("");
     defs.AddFieldDef().SetName("");  // empty names are never compared
+    // Every Windows-1252 letter that has another case, in lower case, and ÷.
+    const std::string lower =
+        "\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF"
+        "\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF8\xF9\xFA\xFB\xFC\xFD\xFE\x9A\x9C\x9E\xFF\xF7";
+    const std::string upper =
+        "\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF"
+        "\xD0\xD1\xD2\xD3\xD4\xD5\xD6\xD8\xD9\xDA\xDB\xDC\xDD\xDE\x8A\x8C\x8E\x9F";
+    defs.AddFieldDef().SetName(lower);
 
     const struct {
         const char* what;
@@ -30,6 +38,8 @@ TEST(FieldDefNamesTest, DuplicatesAreFoundThroughRenamesClearAndCaseFolding) {
         bool refused;
     } cases[] = {{"other case", "PREIS", true},
                  {"umlaut in the other case", "\xE4RGER", true},  // äRGER
+                 {"every letter in the other case", upper + "\xF7", true},
+                 {"the multiplication sign is no capital division sign", upper + "\xD7", false},
                  {"y with diaeresis folds to its lower case", "\x9F", false},
                  {"sharp s is not ss", "Prei\xDF", false},
                  {"a prefix", "Prei", false},

@@ -95,6 +95,22 @@ TEST(ViewTest, DisplayTextOfAnyViewRecord) {
     EXPECT_THROW(row(4), EListError);
 }
 
+// A case-insensitive index takes every Windows-1252 letter and its other case
+// for one key: texts that differ only so keep their natural order.
+TEST(IndexOrderTest, CaseInsensitiveKeysFoldEveryLetterPair) {
+    const std::string lower =
+        "\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF"
+        "\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF8\xF9\xFA\xFB\xFC\xFD\xFE\x9A\x9C\x9E\xFF";
+    const std::string upper =
+        "\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF"
+        "\xD0\xD1\xD2\xD3\xD4\xD5\xD6\xD8\xD9\xDA\xDB\xDC\xDD\xDE\x8A\x8C\x8E\x9F";
+    auto ds = MakeDataSet({{"Id", ftInteger}, {"Name", ftString, 40}});
+    AppendRows(*ds, {{"1", "b" + lower}, {"2", "B" + upper}, {"3", lower}, {"4", upper}});
+    ds->AddIndex("ix", "Name", {ixCaseInsensitive});
+    ds->SetIndexName("ix");
+    EXPECT_EQ(Column(*ds, "Id"), (Texts{"3", "4", "1", "2"}));
+}
+
 }  // namespace
 
 namespace {
