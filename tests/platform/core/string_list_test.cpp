@@ -1,6 +1,7 @@
 #include "platform/core/string_list.h"
 #include "platform/core/file_reading.h"
 #include "platform/core/file_saving.h"
+#include "platform/core/system_calls.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -208,15 +209,26 @@ TEST(StringList, LoadRefusesWhatIsNoRegularFileWithoutWaiting) {
 TEST(StringList, LoadWithoutMemoryForTheFileRaisesTheOpenError) {
     if (kSanitized) GTEST_SKIP() << "the sanitizer's allocator stops the program instead";
     ScratchDir dir;
-    const std::string file = dir.File("huge.qmt");
-    WriteBytes(file, "");
-    if (::truncate(file.c_str(), off_t{8} << 30) != 0) GTEST_SKIP() << "no sparse files here";
+    // A file that claims 8 GiB but whose text ends at the NUL bytes of its
+    // hole needs no memory for its size.
+    const std::string sparse = dir.File("huge.qmt");
+    WriteBytes(sparse, "a\r\nb\r\n");
+    if (::truncate(sparse.c_str(), off_t{8} << 30) != 0) GTEST_SKIP() << "no sparse files here";
     EXPECT_EQ(InChild([&] {
                   const rlimit limit{rlim_t{2} << 30, rlim_t{2} << 30};
                   ::setrlimit(RLIMIT_AS, &limit);
-                  return LoadMessage(file);
+                  TStringList list;
+                  list.LoadFromFile(sparse);
+                  return std::to_string(list.Count());
               }),
-              "Datei " + file + " kann nicht geöffnet werden. Cannot allocate memory");
+              "2");
+    // A text for which no memory can be had.
+    const std::string text = dir.File("text.qmt");
+    WriteBytes(text, std::string(size_t{2} << 20, 'x'));
+    system_faults::Fail(system_calls::Call::Map, 1, ENOMEM, /*lasting=*/true);
+    EXPECT_EQ(LoadMessage(text),
+              "Datei " + text + " kann nicht geöffnet werden. Cannot allocate memory");
+    system_faults::Reset();
 }
 
 TEST(StringList, SaveRefusesToReplaceWhatIsNoRegularFile) {
