@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 
 namespace system_calls {
 
@@ -69,5 +70,9 @@ void Fail(system_calls::Call call, long n, int err, bool lasting = false);
 long Calls(system_calls::Call call);
 // Counts every kind from 0 again; no call fails.
 void Reset();
+// Runs action just before the n-th call of kind call from the last Reset
+// (counted from 1), as another process might act between two calls; until
+// the next Reset.
+void Before(system_calls::Call call, long n, std::function<void()> action);
 
 }  // namespace system_faults
