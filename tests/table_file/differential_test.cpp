@@ -226,6 +226,7 @@ TEST(DifferentialTest, ReaderAgreesWithTheReferenceOnGeneratedFiles) {
     ScratchDir dir;
     const std::string path = dir.File("t.qmt");
     Dice dice(20261209);
+    Dice blocks(5);
     int loaded = 0;
     for (int i = 0; i < 3000; ++i) {
         const std::string file = MakeFile(dice);
@@ -234,6 +235,13 @@ TEST(DifferentialTest, ReaderAgreesWithTheReferenceOnGeneratedFiles) {
         const std::string actual = LoadWith(LoadTableFile, path);
         ASSERT_EQ(expected, actual) << "case " << i << ", file:\n" << file;
         loaded += expected.compare(0, 6, "loaded") == 0;
+        // Through the window as well, in blocks of a few bytes up to a few
+        // hundred: its lines and its header cut anywhere.
+        const size_t block = 1 + blocks.Below(i % 2 ? 8 : 300);
+        ReadingSizes window(0, block);
+        ASSERT_EQ(expected, LoadWith(LoadTableFile, path))
+            << "case " << i << " in blocks of " << block << ", file:\n"
+            << file;
     }
     // The generator must reach both outcomes often enough to mean something.
     EXPECT_GT(loaded, 400);
@@ -579,7 +587,7 @@ TEST(DifferentialTest, LongTablesAgreeWithTheReferenceWhateverTheirLastLinesHold
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // With a NUL byte after them (the text ends there) too, for two of them:
-        // the one read of the whole file, then the two passes after it.
+        // the window stops there, and the two passes read the file again up to it.
         const bool withNul = &c == &cases[0] || &c == &cases[2];
         for (const bool nul : {false, true}) {
             if (nul && !withNul) continue;
@@ -685,6 +693,44 @@ TEST(DifferentialTest, WhatABlocksEndCutsReadsAsIfTheFileStoodWhole) {
         const std::string actual = LoadWith(LoadTableFile, path);
         EXPECT_EQ(expected.substr(0, 300), actual.substr(0, 300));
         EXPECT_TRUE(expected == actual) << "the outcomes differ past their beginnings";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A line of many blocks costs time linear in its length: the window searches
+// only the bytes each block brings for the last line break, and moves no
+// more than a block's bytes to its front. (Walked back over at every block,
+// each of these lines would take hours in blocks of 64 bytes.)
+TEST(DifferentialTest, LinesOfManyBlocksReadAsTheReferenceReadsThem) {
+    const std::string line2 = "quiTables[quiTables.length] = new Array(\r\n";
+    const std::string head = kHead + "\"a\",\"b\",\r\n";
+    const std::string four(size_t{4} << 20, 'x');
+    const std::string blanks(four.size(), ' ');
+    std::string manyTokens;
+    while (manyTokens.size() < four.size()) manyTokens += "1,";
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"a record of a text too long for a column",
+         head + "\"" + four + "\",1,\r\n\"y\",2,\r\n2);\r\n"},
+        {"a record of many tokens", head + manyTokens + "\r\n2);\r\n"},
+        {"a record of a long text", head + "\"" + four.substr(0, 60000) + "\",1,\r\n2);\r\n"},
+        {"a first line and a header line of many blocks",
+         "/*" + four + "*/\r\n" + line2 + "\"a\"" + blanks + ",\r\n1,\r\n1);\r\n"},
+        {"a last line of many blocks", head + "1,2,\r\n" + four + "\r\n"},
+    };
+    ScratchDir dir;
+    const std::string path = dir.File("lines.qmt");
+    ReadingSizes sizes(0, 64);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, c.file);
+        const std::string expected = LoadWith(reference::LoadTableFile, path);
+        EXPECT_EQ(expected, LoadWith(LoadTableFile, path));
     }
 }
 
