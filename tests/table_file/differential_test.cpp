@@ -703,29 +703,29 @@ namespace {
 // A line of many blocks costs time linear in its length: the window searches
 // only the bytes each block brings for the last line break, and moves no
 // more than a block's bytes to its front. (Walked back over at every block,
-// each of these lines would take hours in blocks of 64 bytes.)
+// each of these lines would take many minutes in blocks of 128 bytes.)
 TEST(DifferentialTest, LinesOfManyBlocksReadAsTheReferenceReadsThem) {
     const std::string line2 = "quiTables[quiTables.length] = new Array(\r\n";
     const std::string head = kHead + "\"a\",\"b\",\r\n";
-    const std::string four(size_t{4} << 20, 'x');
-    const std::string blanks(four.size(), ' ');
+    const std::string eight(size_t{8} << 20, 'x');
+    const std::string blanks(eight.size(), ' ');
     std::string manyTokens;
-    while (manyTokens.size() < four.size()) manyTokens += "1,";
+    while (manyTokens.size() < eight.size()) manyTokens += "1,";
     const struct {
         const char* what;
         std::string file;
     } cases[] = {
         {"a record of a text too long for a column",
-         head + "\"" + four + "\",1,\r\n\"y\",2,\r\n2);\r\n"},
+         head + "\"" + eight + "\",1,\r\n\"y\",2,\r\n2);\r\n"},
         {"a record of many tokens", head + manyTokens + "\r\n2);\r\n"},
-        {"a record of a long text", head + "\"" + four.substr(0, 60000) + "\",1,\r\n2);\r\n"},
+        {"a record of a long text", head + "\"" + eight.substr(0, 60000) + "\",1,\r\n2);\r\n"},
         {"a first line and a header line of many blocks",
-         "/*" + four + "*/\r\n" + line2 + "\"a\"" + blanks + ",\r\n1,\r\n1);\r\n"},
-        {"a last line of many blocks", head + "1,2,\r\n" + four + "\r\n"},
+         "/*" + eight + "*/\r\n" + line2 + "\"a\"" + blanks + ",\r\n1,\r\n1);\r\n"},
+        {"a last line of many blocks", head + "1,2,\r\n" + eight + "\r\n"},
     };
     ScratchDir dir;
     const std::string path = dir.File("lines.qmt");
-    ReadingSizes sizes(0, 64);
+    ReadingSizes sizes(0, 128);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteBytes(path, c.file);
