@@ -661,6 +661,7 @@ namespace table_file_reading {
 Sizes SetSizes(Sizes sizes) {
     const Sizes before = gSizes;
     gSizes = sizes;
+    if (gSizes.block == 0) gSizes.block = 1;
     return before;
 }
 

@@ -72,7 +72,7 @@ long Calls(system_calls::Call call);
 void Reset();
 // Runs action just before the n-th call of kind call from the last Reset
 // (counted from 1), as another process might act between two calls; until
-// the next Reset.
+// the next Reset. action must not raise.
 void Before(system_calls::Call call, long n, std::function<void()> action);
 
 }  // namespace system_faults
