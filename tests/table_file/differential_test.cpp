@@ -655,8 +655,10 @@ namespace {
 
 // Large files are read block by block: a line break, an escape or a quoted
 // text that a block's end cuts in two reads as if the file stood whole.
+// (Blocks of 4 kB here; the long tables above are read in the blocks of 1 MB.)
 TEST(DifferentialTest, WhatABlocksEndCutsReadsAsIfTheFileStoodWhole) {
-    constexpr size_t kBlock = size_t{1} << 20;
+    constexpr size_t kBlock = 4096;
+    ReadingSizes sizes(0, kBlock);
     const struct {
         const char* what;
         const char* before;  // the bytes that end just before a block's end

@@ -125,6 +125,10 @@ TEST(StringList, SplitsLinesFromTextAndFile) {
     EXPECT_EQ(MessageOf<EFOpenError>([&] { list.LoadFromFile(missing); }),
               "Datei " + missing + " kann nicht geöffnet werden. No such file or directory");
     EXPECT_THROW(list.LoadFromFile(dir.Path().string()), EFOpenError) << "a folder is no file";
+    // A file that reports no size is read to its end.
+    list.LoadFromFile("/proc/self/status");
+    ASSERT_GT(list.Count(), 4);
+    EXPECT_EQ(list[0].substr(0, 5), "Name:");
 }
 
 TEST(StringList, SaveWritesCrLfLinesKeepingPermissionsAndLinks) {
