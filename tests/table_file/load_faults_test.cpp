@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,7 +75,7 @@ bool Untouched(TClientDataSet& ds) {
            RecordsOf(ds) == Rows{{"'v"}};
 }
 
-// What a failed reading leaves once the header went into the dataset.
+// What a failed reading leaves once the first four lines were read.
 bool ClosedAndEmpty(TClientDataSet& ds) {
     return !ds.Active() && ds.FieldDefs().Count() == 0 && ds.IndexDefs().Count() == 0;
 }
@@ -277,47 +276,11 @@ TEST(LoadFaultsTest, AFileThatChangesWhileItIsReadIsNeverLoaded) {
     }
 }
 
-// In a forked child: loads path and tells whether it loaded, how many
-// records, and whether its memory grew by more than the limit in MB.
-std::string LoadInChild(const std::string& path, long limitMb) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "no pipe";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        ::alarm(60);
-        long pages = 0;
-        long resident = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-            std::fclose(f);
-        }
-        const long startKb = resident * (::sysconf(_SC_PAGESIZE) / 1024);
-        std::string out;
-        try {
-            TClientDataSet ds;
-            out = LoadTableFile(path, ds) ? "loaded " + std::to_string(RecordsOf(ds).size())
-                                          : std::string("failed");
-        } catch (const std::exception& e) {
-            out = e.what();
-        }
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        const long grownMb = (usage.ru_maxrss - startKb) / 1024;
-        if (grownMb > limitMb) out += ", grew by " + std::to_string(grownMb) + " MB";
-        (void)::write(fds[1], out.data(), out.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[512];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
-    return out;
+// The highest memory the program has held so far, in MB.
+long PeakMb() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
 }
 
 // The text ends at its first NUL byte: a file of a table and then a hole of
@@ -338,7 +301,11 @@ TEST(LoadFaultsTest, AFileWhoseTextEndsAtANulIsReadNoFurther) {
         ReadingSizes sizes(w.windowFrom, size_t{1} << 20);
         WriteBytes(path, Table(w.twoPasses));
         if (::truncate(path.c_str(), off_t{3} << 30) != 0) GTEST_SKIP() << "no sparse files here";
-        EXPECT_EQ(LoadInChild(path, 256), "loaded 40");
+        const long peak = PeakMb();
+        TClientDataSet ds;
+        ASSERT_TRUE(LoadTableFile(path, ds));
+        EXPECT_EQ(RecordsOf(ds).size(), 40u);
+        EXPECT_LT(PeakMb() - peak, 256) << "MB more at the peak";
     }
 }
 
