@@ -26,7 +26,20 @@
 // definitions cleared, its field definitions as far as they were built). A
 // header line that cannot be split also shows "QMT Load Error". On success
 // the dataset is closed and holds one record per record line.
-// A file that cannot be opened raises EFOpenError and leaves the dataset untouched.
+//
+// The text ends at the file's first NUL byte, and the reading stops there.
+// A file that cannot be read whole raises EFOpenError "Datei %s kann nicht
+// geöffnet werden. %s": it cannot be opened or is no regular file, a read
+// fails, there is no memory for its bytes, or it changes while it is read
+// (cut short, grown or written to; the reason is then "Die Datei wurde beim
+// Lesen geändert"; a file replaced at its path meanwhile is read as it was
+// opened). A file below 4 MB is read whole before the dataset is
+// touched, and then leaves it untouched. A larger one is read through a
+// window of blocks, its table built as it comes, so that it is never held
+// whole: the old table is given up as soon as the file's first four lines
+// are read (the old and the new table are never held at once), and a
+// reading that fails after that leaves the dataset closed and empty (no
+// field or index definitions, no records).
 bool LoadTableFile(const std::string& path, TClientDataSet& dataset);
 
 // Writes dataset to path as a table file, names and texts enclosed in quote

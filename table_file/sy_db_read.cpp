@@ -2,6 +2,8 @@
 
 #include "table_file/sy_db.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -13,6 +15,8 @@
 #include "platform/core/number_text.h"
 #include "platform/core/show_message.h"
 #include "platform/core/file_reading.h"
+#include "platform/core/file_system.h"
+#include "table_file/read_sizes.h"
 #include "table_file/sy_standard.h"
 
 namespace {
@@ -236,16 +240,19 @@ void ReadTableInTwoPasses(std::string_view header, const char* records, const ch
 struct NeedsTwoPasses {};
 
 // The start of the last line of the text [records, end): the line after the
-// last line break, a break at the very end aside.
-const char* StartOfLastLine(const char* records, const char* end) {
+// last line break, a break at the very end aside. The bytes before known
+// (records by default) are known to hold no line break, so only the bytes
+// from there on are searched.
+const char* StartOfLastLine(const char* records, const char* end, const char* known = nullptr) {
+    if (known == nullptr) known = records;
     const char* p = end;
     if (p > records && p[-1] == '\n' && p - 1 > records && p[-2] == '\r') {
         p -= 2;
     } else if (p > records && (p[-1] == '\r' || p[-1] == '\n')) {
         --p;
     }
-    while (p > records && p[-1] != '\r' && p[-1] != '\n') --p;
-    return p;
+    while (p > known && p[-1] != '\r' && p[-1] != '\n') --p;
+    return p > known ? p : records;
 }
 
 // One column while the one pass reads it, in the layout of the dataset's
@@ -446,9 +453,9 @@ bool FirstLines(const char* begin, const char* end, const char* (&starts)[4],
     return true;
 }
 
-// What a reading came to; the last two ask for another reading of the whole
-// file: in one pass where it can, or in the two passes.
-enum class Outcome { Loaded, Failed, Untouched, WholeFileNeeded, TwoPassesNeeded };
+// What a reading came to; the last one asks for the two passes over the
+// whole file.
+enum class Outcome { Loaded, Failed, Untouched, TwoPassesNeeded };
 
 void CloseAfterFailure(TClientDataSet& dataset) {
     try {
@@ -457,19 +464,34 @@ void CloseAfterFailure(TClientDataSet& dataset) {
     }
 }
 
-// Reads the table text of bytes into dataset, in one pass where it can.
-Outcome LoadTable(FileBytes& bytes, TClientDataSet& dataset, bool onePass) {
-    std::string_view text = bytes.View();
-    // The text ends at its first NUL byte.
-    if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
-        text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
+// Leaves the dataset closed and empty: no field or index definitions, no
+// records.
+void GiveUpStructure(TClientDataSet& dataset) {
+    try {
+        dataset.ResetStructure();
+    } catch (...) {
+        CloseAfterFailure(dataset);
     }
+}
+
+// The sizes with which files are read (settable for tests).
+table_file_reading::Sizes gSizes;
+
+// Reads the table text of bytes into dataset, in one pass where it can.
+// touched is set once the dataset gives up its old table.
+Outcome LoadTable(FileBytes& bytes, TClientDataSet& dataset, bool onePass, bool& touched) {
+    // The text ends at its first NUL byte, where the reading stopped.
+    const std::string_view text = bytes.View();
     const char* const end = text.data() + text.size();
     // Fewer than four lines leave the dataset untouched.
     const char* starts[4];
     std::string_view header;
     if (!FirstLines(text.data(), end, starts, header)) return Outcome::Untouched;
     try {
+        // The old table goes first, so that a failure from here on leaves
+        // none of it.
+        touched = true;
+        dataset.ResetStructure();
         if (onePass) {
             table_line::LineSplitter splitter;
             // A header that does not split is left to the two passes, which
@@ -490,90 +512,142 @@ Outcome LoadTable(FileBytes& bytes, TClientDataSet& dataset, bool onePass) {
     }
 }
 
-// Files from this size on are read through a window instead of whole.
-constexpr uint64_t kStreamedFrom = uint64_t{4} << 20;
-constexpr size_t kBlockBytes = size_t{1} << 20;
+bool HasLineBreak(const char* p, const char* end) {
+    return FindLineBreak(p, end) != end;
+}
 
-// Reads a large table file in one pass through a window of a few blocks,
-// which the pass moves over the file: the file is never held whole. Leaves a
-// file with a NUL byte or a header beyond the first block to the one pass
-// over the whole file, and any table the one pass leaves to the two passes
-// to them.
-Outcome StreamTable(FileStream& file, TClientDataSet& dataset) {
+// Reads a large table file in one pass through a window of blocks, which the
+// pass moves over the file: the file is never held whole, only its last
+// line, however long. The text ends at the first NUL byte, and so does the
+// reading. Leaves any table the one pass leaves to the two passes to them.
+Outcome StreamTable(FileStream& file, TClientDataSet& dataset, bool& touched) {
+    const size_t block = gSizes.block;
     LargeBytes window;
     bool atEnd = false;
-    // One block more; false at the end of the file or at a NUL byte, where
-    // the text ends.
+    // One block more onto the end of the window; atEnd at the end of the
+    // file or at a NUL byte, where the text ends.
     auto readBlock = [&] {
         const size_t before = window.Size();
-        if (file.ReadInto(window, kBlockBytes) == 0) {
+        if (file.ReadInto(window, block) == 0) {
             atEnd = true;
-            return false;
+        } else if (const void* nul =
+                       std::memchr(window.Data() + before, '\0', window.Size() - before)) {
+            window.Truncate(static_cast<size_t>(static_cast<const char*>(nul) - window.Data()));
+            file.CheckUnchanged();
+            atEnd = true;
         }
-        return std::memchr(window.Data() + before, '\0', window.Size() - before) == nullptr;
+        return before;
     };
-    if (!readBlock()) return Outcome::WholeFileNeeded;
+    // The first four lines, read as far as they go. A break at the window's
+    // very end, which the next block might go on, leaves fewer than four.
     const char* starts[4];
     std::string_view header;
-    // Within the first block: a break at its very end, which the next block
-    // might go on, leaves fewer than four lines there.
-    if (!FirstLines(window.Data(), window.Data() + window.Size(), starts, header))
-        return Outcome::WholeFileNeeded;
-    table_line::LineSplitter splitter;
-    if (!splitter.Split(header)) return Outcome::TwoPassesNeeded;
+    while (true) {
+        const size_t before = readBlock();
+        const char* const end = window.Data() + window.Size();
+        // Looked at again only once a new line begins.
+        if ((atEnd || HasLineBreak(window.Data() + before, end)) &&
+            FirstLines(window.Data(), end, starts, header))
+            break;
+        if (atEnd) return Outcome::Untouched;
+    }
     try {
+        touched = true;
+        dataset.ResetStructure();
+        table_line::LineSplitter splitter;
+        if (!splitter.Split(header)) return Outcome::TwoPassesNeeded;
         OnePass pass(ReadHeader(splitter, true, dataset), static_cast<size_t>(file.Size()));
+        // The window holds the last line read so far from lineAt on; the
+        // bytes before known hold no line break.
         size_t lineAt = static_cast<size_t>(starts[3] - window.Data());
+        size_t known = lineAt;
         while (true) {
             const char* const base = window.Data();
             const char* const end = base + window.Size();
             // The window's last line may go on in the next block, or be the
-            // file's last line, which is never examined.
-            const char* const last = StartOfLastLine(base + lineAt, end);
+            // text's last line, which is never examined.
+            const char* const last = StartOfLastLine(base + lineAt, end, base + known);
             pass.ReadLines(base + lineAt, last, end, nullptr);
+            lineAt = static_cast<size_t>(last - base);
             if (atEnd) break;
-            window.EraseFront(static_cast<size_t>(last - base));
-            lineAt = 0;
-            // A NUL byte ends the text: the whole file is read up to it.
-            if (!readBlock() && !atEnd) return Outcome::WholeFileNeeded;
+            // The lines read make room: the last line moves to the front. It
+            // begins within the newest block (or the line goes on), so that
+            // each byte is moved about once however long its line is.
+            if (lineAt > 0) {
+                const size_t held = window.Size();
+                window.EraseFront(lineAt);
+                // The memory of a line of many blocks goes back at once.
+                if (lineAt >= 8 * block && lineAt >= 4 * large_memory::kHugePage)
+                    large_memory::Release(window.Data() + window.Size(), held - window.Size());
+                lineAt = 0;
+            }
+            // The last line's break may stand in its last two bytes.
+            known = std::max(lineAt, window.Size() >= 2 ? window.Size() - 2 : 0);
+            readBlock();
         }
         pass.Finish(dataset);
         return Outcome::Loaded;
     } catch (const NeedsTwoPasses&) {
         return Outcome::TwoPassesNeeded;
     } catch (const EFOpenError&) {
-        // The file could not be read on: as when it cannot be read at all.
-        CloseAfterFailure(dataset);
-        throw;
+        throw;  // the file could not be read on
     } catch (...) {
         CloseAfterFailure(dataset);
         return Outcome::Failed;
     }
 }
 
+// Reads the file at path into dataset: through the window or whole, in one
+// pass where it can, else in the two passes, each reading of the file
+// through the one descriptor opened.
+bool Load(const std::string& path, TClientDataSet& dataset, bool& touched) {
+    FileStream file;
+    file.Open(path);
+    FileBytes bytes;
+    Outcome outcome = Outcome::TwoPassesNeeded;
+    if (file.Size() >= gSizes.windowFrom) {
+        outcome = StreamTable(file, dataset, touched);
+        if (outcome != Outcome::TwoPassesNeeded) return outcome == Outcome::Loaded;
+        // What the window read is read again, whole.
+        bytes.Load(file, gSizes.block);
+    } else {
+        bytes.Load(file, gSizes.block);
+        outcome = LoadTable(bytes, dataset, true, touched);
+        // The one pass gives back the bytes behind it: then they are read again.
+        if (outcome == Outcome::TwoPassesNeeded && bytes.AnyReleased())
+            bytes.Load(file, gSizes.block);
+    }
+    if (outcome == Outcome::TwoPassesNeeded) outcome = LoadTable(bytes, dataset, false, touched);
+    return outcome == Outcome::Loaded;
+}
+
 }  // namespace
 
+namespace table_file_reading {
+
+Sizes SetSizes(Sizes sizes) {
+    const Sizes before = gSizes;
+    gSizes = sizes;
+    if (gSizes.block == 0) gSizes.block = 1;
+    return before;
+}
+
+}  // namespace table_file_reading
+
 bool LoadTableFile(const std::string& path, TClientDataSet& dataset) {
-    Outcome outcome = Outcome::WholeFileNeeded;
-    FileBytes bytes;
-    {
-        FileStream file;
-        file.Open(path);
-        if (file.Size() < kStreamedFrom) {
-            bytes.Load(file);
-        } else {
-            outcome = StreamTable(file, dataset);
-            if (outcome != Outcome::WholeFileNeeded && outcome != Outcome::TwoPassesNeeded)
-                return outcome == Outcome::Loaded;
-            // What the window read is read again, whole.
-            bytes.Load(path);
-        }
+    bool touched = false;
+    try {
+        return Load(path, dataset, touched);
+    } catch (const EFOpenError&) {
+        // The file could not be read to its end: the old table was given up
+        // with the new header, and the new one is not kept in part.
+        if (touched) GiveUpStructure(dataset);
+        throw;
+    } catch (const std::bad_alloc&) {
+        // Not raised by the reading, which gives the open error for memory
+        // it lacks, nor by building the table, which is guarded; kept so
+        // that no allocation failure ever leaves the call.
+        if (touched) GiveUpStructure(dataset);
+        file_system::RaiseOpen(path, ENOMEM);
     }
-    if (outcome == Outcome::WholeFileNeeded) outcome = LoadTable(bytes, dataset, true);
-    if (outcome == Outcome::TwoPassesNeeded) {
-        // The one pass gives back the bytes behind it: then they are read again.
-        if (bytes.AnyReleased()) bytes.Load(path);
-        outcome = LoadTable(bytes, dataset, false);
-    }
-    return outcome == Outcome::Loaded;
 }

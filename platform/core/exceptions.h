@@ -68,6 +68,8 @@ inline constexpr const char* OldTextKept =
     "Stream-Schreibfehler. Der alte Inhalt der Datei %s steht in %s";
 // The reason given for a device, FIFO or socket where a file is wanted.
 inline constexpr const char* NotRegularFile = "Keine reguläre Datei";
+// The reason given for a file that was cut short, grew or was written while it was read.
+inline constexpr const char* ChangedWhileRead = "Die Datei wurde beim Lesen geändert";
 inline constexpr const char* ListIndexError = "Listenindex überschreitet das Maximum (%d)";
 inline constexpr const char* UnknownException = "Unbekannte Exception";
 // Dataset layer

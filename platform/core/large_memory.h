@@ -89,6 +89,10 @@ class LargeBytes {
     char* Cursor() { return data_ + size_; }
     void Advance(size_t n) { size_ += n; }
     void Clear() { size_ = 0; }
+    // Drops the bytes from n on.
+    void Truncate(size_t n) {
+        if (n < size_) size_ = n;
+    }
     // Drops the first n bytes; the rest moves to the front.
     void EraseFront(size_t n) {
         if (n >= size_) {

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -24,12 +26,19 @@ struct Fault {
 std::atomic<long> calls[kKinds];
 Fault faults[kKinds];
 std::atomic<bool> armed{false};
+// What to run before a call: at the at-th of its kind.
+struct Action {
+    long at = 0;  // 0: none
+    std::function<void()> run;
+};
+Action actions[kKinds];
 
 // Counts a call of kind call; true, with errno set, when it is to fail.
 bool Fails(Call call) noexcept {
     const int k = static_cast<int>(call);
     const long n = calls[k].fetch_add(1, std::memory_order_relaxed) + 1;
     if (!armed.load(std::memory_order_relaxed)) return false;
+    if (actions[k].at == n && actions[k].run) actions[k].run();
     const Fault& f = faults[k];
     if (f.at == 0 || n < f.at || (n > f.at && !f.lasting)) return false;
     if (f.kill) ::raise(SIGKILL);
@@ -162,8 +171,14 @@ void Reset() {
     armed.store(false, std::memory_order_relaxed);
     for (int k = 0; k < kKinds; ++k) {
         faults[k] = Fault{};
+        actions[k] = Action{};
         calls[k].store(0, std::memory_order_relaxed);
     }
+}
+
+void Before(system_calls::Call call, long n, std::function<void()> action) {
+    actions[static_cast<int>(call)] = Action{n, std::move(action)};
+    armed.store(true, std::memory_order_relaxed);
 }
 
 }  // namespace system_faults

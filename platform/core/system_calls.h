@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 
 namespace system_calls {
 
@@ -77,5 +78,9 @@ void KillAt(system_calls::Call call, long n);
 long Calls(system_calls::Call call);
 // Counts every kind from 0 again; no call fails.
 void Reset();
+// Runs action just before the n-th call of kind call from the last Reset
+// (counted from 1), as another process might act between two calls; until
+// the next Reset. action must not raise.
+void Before(system_calls::Call call, long n, std::function<void()> action);
 
 }  // namespace system_faults

@@ -226,6 +226,7 @@ TEST(DifferentialTest, ReaderAgreesWithTheReferenceOnGeneratedFiles) {
     ScratchDir dir;
     const std::string path = dir.File("t.qmt");
     Dice dice(20261209);
+    Dice blocks(5);
     int loaded = 0;
     for (int i = 0; i < 3000; ++i) {
         const std::string file = MakeFile(dice);
@@ -234,6 +235,13 @@ TEST(DifferentialTest, ReaderAgreesWithTheReferenceOnGeneratedFiles) {
         const std::string actual = LoadWith(LoadTableFile, path);
         ASSERT_EQ(expected, actual) << "case " << i << ", file:\n" << file;
         loaded += expected.compare(0, 6, "loaded") == 0;
+        // Through the window as well, in blocks of a few bytes up to a few
+        // hundred: its lines and its header cut anywhere.
+        const size_t block = 1 + blocks.Below(i % 2 ? 8 : 300);
+        ReadingSizes window(0, block);
+        ASSERT_EQ(expected, LoadWith(LoadTableFile, path))
+            << "case " << i << " in blocks of " << block << ", file:\n"
+            << file;
     }
     // The generator must reach both outcomes often enough to mean something.
     EXPECT_GT(loaded, 400);
@@ -581,7 +589,7 @@ TEST(DifferentialTest, LongTablesAgreeWithTheReferenceWhateverTheirLastLinesHold
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // With a NUL byte after them (the text ends there) too, for two of them:
-        // the one read of the whole file, then the two passes after it.
+        // the window stops there, and the two passes read the file again up to it.
         const bool withNul = &c == &cases[0] || &c == &cases[2];
         for (const bool nul : {false, true}) {
             if (nul && !withNul) continue;
@@ -649,8 +657,10 @@ namespace {
 
 // Large files are read block by block: a line break, an escape or a quoted
 // text that a block's end cuts in two reads as if the file stood whole.
+// (Blocks of 4 kB here; the long tables above are read in the blocks of 1 MB.)
 TEST(DifferentialTest, WhatABlocksEndCutsReadsAsIfTheFileStoodWhole) {
-    constexpr size_t kBlock = size_t{1} << 20;
+    constexpr size_t kBlock = 4096;
+    ReadingSizes sizes(0, kBlock);
     const struct {
         const char* what;
         const char* before;  // the bytes that end just before a block's end
@@ -687,6 +697,44 @@ TEST(DifferentialTest, WhatABlocksEndCutsReadsAsIfTheFileStoodWhole) {
         const std::string actual = LoadWith(LoadTableFile, path);
         EXPECT_EQ(expected.substr(0, 300), actual.substr(0, 300));
         EXPECT_TRUE(expected == actual) << "the outcomes differ past their beginnings";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A line of many blocks costs time linear in its length: the window searches
+// only the bytes each block brings for the last line break, and moves no
+// more than a block's bytes to its front. (Walked back over at every block,
+// each of these lines would take many minutes in blocks of 128 bytes.)
+TEST(DifferentialTest, LinesOfManyBlocksReadAsTheReferenceReadsThem) {
+    const std::string line2 = "quiTables[quiTables.length] = new Array(\r\n";
+    const std::string head = kHead + "\"a\",\"b\",\r\n";
+    const std::string eight(size_t{8} << 20, 'x');
+    const std::string blanks(eight.size(), ' ');
+    std::string manyTokens;
+    while (manyTokens.size() < eight.size()) manyTokens += "1,";
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"a record of a text too long for a column",
+         head + "\"" + eight + "\",1,\r\n\"y\",2,\r\n2);\r\n"},
+        {"a record of many tokens", head + manyTokens + "\r\n2);\r\n"},
+        {"a record of a long text", head + "\"" + eight.substr(0, 60000) + "\",1,\r\n2);\r\n"},
+        {"a first line and a header line of many blocks",
+         "/*" + eight + "*/\r\n" + line2 + "\"a\"" + blanks + ",\r\n1,\r\n1);\r\n"},
+        {"a last line of many blocks", head + "1,2,\r\n" + eight + "\r\n"},
+    };
+    ScratchDir dir;
+    const std::string path = dir.File("lines.qmt");
+    ReadingSizes sizes(0, 128);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, c.file);
+        const std::string expected = LoadWith(reference::LoadTableFile, path);
+        EXPECT_EQ(expected, LoadWith(LoadTableFile, path));
     }
 }
 

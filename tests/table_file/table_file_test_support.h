@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/core/show_message.h"
+#include "table_file/read_sizes.h"
 #include "tests/support/dataset_helpers.h"
 
 namespace table_file_test {
@@ -18,6 +20,20 @@ using Rows = std::vector<Texts>;
 // The first two lines of every table file.
 inline const std::string kHead =
     "/* Quimbly Table Format 0.9 */\r\nquiTables[quiTables.length] = new Array(\r\n";
+
+// The sizes with which the reader reads files, for one scope: windowFrom 0
+// sends every file through the window of blocks, UINT64_MAX none.
+class ReadingSizes {
+  public:
+    ReadingSizes(uint64_t windowFrom, size_t block)
+        : saved_(table_file_reading::SetSizes({windowFrom, block})) {}
+    ~ReadingSizes() { table_file_reading::SetSizes(saved_); }
+    ReadingSizes(const ReadingSizes&) = delete;
+    ReadingSizes& operator=(const ReadingSizes&) = delete;
+
+  private:
+    table_file_reading::Sizes saved_;
+};
 
 // Records every message shown while it lives.
 class MessageRecorder {

@@ -1,6 +1,7 @@
 #include "platform/core/string_list.h"
 #include "platform/core/file_reading.h"
 #include "platform/core/file_saving.h"
+#include "platform/core/system_calls.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -124,6 +125,10 @@ TEST(StringList, SplitsLinesFromTextAndFile) {
     EXPECT_EQ(MessageOf<EFOpenError>([&] { list.LoadFromFile(missing); }),
               "Datei " + missing + " kann nicht geöffnet werden. No such file or directory");
     EXPECT_THROW(list.LoadFromFile(dir.Path().string()), EFOpenError) << "a folder is no file";
+    // A file that reports no size is read to its end.
+    list.LoadFromFile("/proc/self/status");
+    ASSERT_GT(list.Count(), 4);
+    EXPECT_EQ(list[0].substr(0, 5), "Name:");
 }
 
 TEST(StringList, SaveWritesCrLfLinesKeepingPermissionsAndLinks) {
@@ -208,15 +213,26 @@ TEST(StringList, LoadRefusesWhatIsNoRegularFileWithoutWaiting) {
 TEST(StringList, LoadWithoutMemoryForTheFileRaisesTheOpenError) {
     if (kSanitized) GTEST_SKIP() << "the sanitizer's allocator stops the program instead";
     ScratchDir dir;
-    const std::string file = dir.File("huge.qmt");
-    WriteBytes(file, "");
-    if (::truncate(file.c_str(), off_t{8} << 30) != 0) GTEST_SKIP() << "no sparse files here";
+    // A file that claims 8 GiB but whose text ends at the NUL bytes of its
+    // hole needs no memory for its size.
+    const std::string sparse = dir.File("huge.qmt");
+    WriteBytes(sparse, "a\r\nb\r\n");
+    if (::truncate(sparse.c_str(), off_t{8} << 30) != 0) GTEST_SKIP() << "no sparse files here";
     EXPECT_EQ(InChild([&] {
                   const rlimit limit{rlim_t{2} << 30, rlim_t{2} << 30};
                   ::setrlimit(RLIMIT_AS, &limit);
-                  return LoadMessage(file);
+                  TStringList list;
+                  list.LoadFromFile(sparse);
+                  return std::to_string(list.Count());
               }),
-              "Datei " + file + " kann nicht geöffnet werden. Cannot allocate memory");
+              "2");
+    // A text for which no memory can be had.
+    const std::string text = dir.File("text.qmt");
+    WriteBytes(text, std::string(size_t{2} << 20, 'x'));
+    system_faults::Fail(system_calls::Call::Map, 1, ENOMEM, /*lasting=*/true);
+    EXPECT_EQ(LoadMessage(text),
+              "Datei " + text + " kann nicht geöffnet werden. Cannot allocate memory");
+    system_faults::Reset();
 }
 
 // What is no regular file, and a read-only file (no write bit, no other
