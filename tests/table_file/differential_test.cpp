@@ -567,41 +567,50 @@ std::string LongTable(const std::string& lastLines) {
     return file + lastLines + "5);\r\n";
 }
 
-TEST(DifferentialTest, LongTablesAgreeWithTheReferenceWhateverTheirLastLinesHold) {
-    const struct {
-        const char* what;
-        std::string lastLines;
-    } cases[] = {
-        {"nothing more", ""},
-        {"empty lines, then a value in every column",
-         std::string(200000, '\n') + "\"x\",1,true,2.5,\"y\",\r\n"},
-        {"a first number after nulls only", "\"x\",1,true,2.5,\"y\",\r\n"},
-        {"a first number after texts", "\"x\",1,true,null,7,\r\n"},
-        {"a number given as text", "\"x\",\"7,5\",true,null,\"a\",\r\n"},
-        {"a truth value where numbers stand", "\"x\",true,true,null,\"a\",\r\n"},
-        {"a text where truth values stand", "\"x\",1,\"yes\",null,\"a\",\r\n"},
-        {"a line that does not split", "\"x\",1,tru,null,\"a\",\r\n"},
-        {"too many tokens", "\"x\",1,true,null,\"a\",6,\r\n"},
-        {"lone line breaks", "\"x\",1,true,null,\"a\",\r\"y\",\n\"z\",2,\r\n"},
-    };
+struct LongTableCase {
+    const char* what;
+    std::string lastLines;
+    bool withNul;  // also with a NUL byte after them, where the text ends
+};
+
+const LongTableCase kLongTableCases[] = {
+    {"nothing more", "", true},
+    {"empty lines, then a value in every column",
+     std::string(200000, '\n') + "\"x\",1,true,2.5,\"y\",\r\n", false},
+    {"a first number after nulls only", "\"x\",1,true,2.5,\"y\",\r\n", true},
+    {"a first number after texts", "\"x\",1,true,null,7,\r\n", false},
+    {"a number given as text", "\"x\",\"7,5\",true,null,\"a\",\r\n", false},
+    {"a truth value where numbers stand", "\"x\",true,true,null,\"a\",\r\n", false},
+    {"a text where truth values stand", "\"x\",1,\"yes\",null,\"a\",\r\n", false},
+    {"a line that does not split", "\"x\",1,tru,null,\"a\",\r\n", false},
+    {"too many tokens", "\"x\",1,true,null,\"a\",6,\r\n", false},
+    {"lone line breaks", "\"x\",1,true,null,\"a\",\r\"y\",\n\"z\",2,\r\n", false},
+};
+
+// One case a test, so that each stays well within the time a test is given
+// under the sanitizers.
+class LongTableTest : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(LongTableTest, AgreesWithTheReferenceWhateverItsLastLinesHold) {
+    const LongTableCase& c = kLongTableCases[GetParam()];
+    SCOPED_TRACE(c.what);
     ScratchDir dir;
     const std::string path = dir.File("long.qmt");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        // With a NUL byte after them (the text ends there) too, for two of them:
-        // the window stops there, and the two passes read the file again up to it.
-        const bool withNul = &c == &cases[0] || &c == &cases[2];
-        for (const bool nul : {false, true}) {
-            if (nul && !withNul) continue;
-            SCOPED_TRACE(nul ? "then a NUL byte, where the text ends" : "");
-            WriteBytes(path, LongTable(c.lastLines + (nul ? std::string("\"y\0z\",\r\n", 9) : "")));
-            const std::string expected = LoadWith(reference::LoadTableFile, path);
-            const std::string actual = LoadWith(LoadTableFile, path);
-            EXPECT_EQ(expected.substr(0, 300), actual.substr(0, 300));
-            EXPECT_TRUE(expected == actual) << "the outcomes differ past their beginnings";
-        }
+    // With the NUL, the window stops there, and the two passes read the file
+    // again up to it.
+    for (const bool nul : {false, true}) {
+        if (nul && !c.withNul) continue;
+        SCOPED_TRACE(nul ? "then a NUL byte, where the text ends" : "");
+        WriteBytes(path, LongTable(c.lastLines + (nul ? std::string("\"y\0z\",\r\n", 9) : "")));
+        const std::string expected = LoadWith(reference::LoadTableFile, path);
+        const std::string actual = LoadWith(LoadTableFile, path);
+        EXPECT_EQ(expected.substr(0, 300), actual.substr(0, 300));
+        EXPECT_TRUE(expected == actual) << "the outcomes differ past their beginnings";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(DifferentialTest, LongTableTest,
+                         ::testing::Range(size_t{0}, std::size(kLongTableCases)));
 
 }  // namespace
 
