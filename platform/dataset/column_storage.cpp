@@ -8,25 +8,7 @@ namespace dataset_detail {
 
 void Column::Cover(size_t records) {
     present.resize((records + 63) / 64);
-    switch (kind) {
-        case Kind::Int:
-            ints.resize(records);
-            break;
-        case Kind::Float:
-            floats.resize(records);
-            break;
-        case Kind::Bool:
-            bools.resize(records);
-            break;
-        case Kind::Text:
-            if (wide) {
-                wideOffsets.resize(records);
-            } else {
-                offsets.resize(records);
-            }
-            lengths.resize(records);
-            break;
-    }
+    ForEachValueArray([records](auto& values) { values.resize(records); });
     filled = records;
 }
 
@@ -70,26 +52,8 @@ void Column::SetNull(size_t r) {
 
 void Column::Reserve(size_t records, size_t textBytes) {
     present.reserve((records + 63) / 64);
-    switch (kind) {
-        case Kind::Int:
-            ints.reserve(records);
-            break;
-        case Kind::Float:
-            floats.reserve(records);
-            break;
-        case Kind::Bool:
-            bools.reserve(records);
-            break;
-        case Kind::Text:
-            if (wide) {
-                wideOffsets.reserve(records);
-            } else {
-                offsets.reserve(records);
-            }
-            lengths.reserve(records);
-            arena.reserve(arena.size() + textBytes);
-            break;
-    }
+    ForEachValueArray([records](auto& values) { values.reserve(records); });
+    if (kind == Kind::Text) arena.reserve(arena.size() + textBytes);
 }
 
 void Column::Widen() {

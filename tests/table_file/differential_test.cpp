@@ -206,14 +206,6 @@ std::string Outcome(bool loaded, TClientDataSet& ds, const Texts& messages) {
     return out;
 }
 
-// A table that a load must either leave alone or replace.
-void MakeOldTable(TClientDataSet& ds) {
-    MakeTable(ds, {{"old", ftString, 10}});
-    AppendRows(ds, {{"v"}});
-    ds.IndexDefs().Clear();
-    ds.IndexDefs().Add(TIndexDef{"oldIndex", "old", {}});
-}
-
 std::string LoadWith(bool (*load)(const std::string&, TClientDataSet&), const std::string& path) {
     TClientDataSet ds;
     MakeOldTable(ds);

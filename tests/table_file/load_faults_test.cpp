@@ -62,14 +62,6 @@ std::string Dump(TClientDataSet& ds) {
     return out;
 }
 
-// A table that a load must leave alone or replace.
-void MakeOldTable(TClientDataSet& ds) {
-    MakeTable(ds, {{"old", ftString, 10}});
-    AppendRows(ds, {{"v"}});
-    ds.IndexDefs().Clear();
-    ds.IndexDefs().Add(TIndexDef{"oldIndex", "old", {}});
-}
-
 bool Untouched(TClientDataSet& ds) {
     return ds.Active() && ds.IndexDefs().Count() == 1 && DefsOf(ds) == Texts{"old:S:10"} &&
            RecordsOf(ds) == Rows{{"'v"}};

@@ -15,13 +15,6 @@ class LoadTableFileTest : public testing::Test {
         WriteBytes(dir_.File("t.qmt"), bytes);
         return LoadTableFile(dir_.File("t.qmt"), ds_);
     }
-    // An open table with a record and an index, all to be replaced.
-    void MakeOldTable() {
-        MakeTable(ds_, {{"old", ftString, 10}});
-        AppendRows(ds_, {{"v"}});
-        ds_.IndexDefs().Clear();
-        ds_.IndexDefs().Add(TIndexDef{"oldIndex", "old", {}});
-    }
     ScratchDir dir_;
     TClientDataSet ds_;
     MessageRecorder messages_;
@@ -82,7 +75,7 @@ TEST_F(LoadTableFileTest, LoadsWhatTheRulesPrescribe) {
         DecimalMark m(mark);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + " mark " + mark);
-            MakeOldTable();
+            MakeOldTable(ds_);
             ASSERT_TRUE(Load(c.file));
             EXPECT_FALSE(ds_.Active());
             EXPECT_EQ(ds_.IndexDefs().Count(), 0);
@@ -134,7 +127,7 @@ TEST_F(LoadTableFileTest, FailuresReturnFalseWithTheDefinitionsBuiltSoFar) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         messages_.messages.clear();
-        MakeOldTable();
+        MakeOldTable(ds_);
 
         EXPECT_FALSE(Load(c.file));
         EXPECT_FALSE(ds_.Active());
@@ -153,7 +146,7 @@ TEST_F(LoadTableFileTest, ShortOrUnreadableFilesLeaveTheDatasetUntouched) {
     for (const std::string& file :
          {std::string(), File("\"a\","), std::string("\r\n\r\n\r\n"),
           File("\"a\"," + std::string(1, '\0') + "|1,|1);"), std::string("unreadable")}) {
-        MakeOldTable();
+        MakeOldTable(ds_);
         if (file == "unreadable") {
             EXPECT_THROW(LoadTableFile(dir_.File("missing.qmt"), ds_), EFOpenError);
         } else {
@@ -188,7 +181,7 @@ TEST_F(LoadTableFileTest, ATableTooLargeForTheMemoryFails) {
     } limit;
     for (const int columns : {8, 2}) {
         SCOPED_TRACE(columns);
-        MakeOldTable();
+        MakeOldTable(ds_);
         const bool loaded = Load(file(columns));
         EXPECT_EQ(loaded, columns == 2);
         EXPECT_FALSE(ds_.Active());

@@ -87,4 +87,13 @@ inline Rows RecordsOf(TClientDataSet& ds) {
     return rows;
 }
 
+// A table with an index, which a load must either leave alone or replace:
+// one text column "old" of size 10 holding one record "v".
+inline void MakeOldTable(TClientDataSet& ds) {
+    MakeTable(ds, {{"old", ftString, 10}});
+    AppendRows(ds, {{"v"}});
+    ds.IndexDefs().Clear();
+    ds.IndexDefs().Add(TIndexDef{"oldIndex", "old", {}});
+}
+
 }  // namespace table_file_test

@@ -121,6 +121,30 @@ struct Column {
     }
     uint64_t Offset(size_t r) const { return wide ? wideOffsets[r] : offsets[r]; }
 
+    // Calls each with every array of values that the column's kind keeps.
+    template <class Each>
+    void ForEachValueArray(Each each) {
+        switch (kind) {
+            case Kind::Int:
+                each(ints);
+                break;
+            case Kind::Float:
+                each(floats);
+                break;
+            case Kind::Bool:
+                each(bools);
+                break;
+            case Kind::Text:
+                if (wide) {
+                    each(wideOffsets);
+                } else {
+                    each(offsets);
+                }
+                each(lengths);
+                break;
+        }
+    }
+
     // Room for a value in every record below records (more than filled).
     void Cover(size_t records);
     void MarkPresent(size_t r) { present[r >> 6] |= uint64_t{1} << (r & 63); }
