@@ -56,11 +56,6 @@ void FillTable(TClientDataSet& ds, int records, const std::string& tag) {
 class SaveFaultsTest : public testing::TestWithParam<Way> {
   protected:
     void SetUp() override {
-        for (const auto& [name, dir] : {std::pair{"XDG_CACHE_HOME", &cache_}, {"TMPDIR", &temp_}}) {
-            const char* value = std::getenv(name);
-            savedEnv_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-            ::setenv(name, dir->Path().c_str(), 1);
-        }
         // The old file is a small table; the new one's text spans two of the
         // writer's pieces of a megabyte.
         TClientDataSet old;
@@ -79,13 +74,6 @@ class SaveFaultsTest : public testing::TestWithParam<Way> {
     void TearDown() override {
         system_faults::Reset();
         failing_allocation::Stop();
-        for (const auto& [name, value] : savedEnv_) {
-            if (value) {
-                ::setenv(name, value->c_str(), 1);
-            } else {
-                ::unsetenv(name);
-            }
-        }
     }
 
     // The old file, readable by its group too.
@@ -149,12 +137,14 @@ class SaveFaultsTest : public testing::TestWithParam<Way> {
     ScratchDir dir_;
     ScratchDir cache_;
     ScratchDir temp_;
+    // Copies that cannot stand beside their file go to these folders.
+    ScopedEnv cacheEnv_{"XDG_CACHE_HOME", cache_.Path().string()};
+    ScopedEnv tempEnv_{"TMPDIR", temp_.Path().string()};
     const std::string file_ = dir_.File("t.qmt");
     const std::string link_ = dir_.File("link.qmt");
     Texts expected_ = {"t.qmt"};
     TClientDataSet ds_;
     std::string oldBytes_, newBytes_;
-    std::vector<std::pair<const char*, std::optional<std::string>>> savedEnv_;
 };
 
 // Each call of each kind fails in turn (once, or from then on), then each

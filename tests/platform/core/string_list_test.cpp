@@ -170,8 +170,10 @@ TEST(StringList, SaveWhereNoFileCanBeCreatedRaisesAndLeavesTheFolder) {
     EXPECT_EQ(dir.Entries(), V{"t.qmt"});
 
     // A file that can still be written in a folder that takes no new file is
-    // overwritten where it stands.
+    // overwritten where it stands (its old text kept meanwhile in the cache folder).
     const ino_t inode = Inode(file);
+    ScratchDir cache;
+    ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.Path().string());
     {
         ReadOnlyFolder readOnly(dir.Path().string(), /*files=*/false);
         if (!readOnly.Blocks()) GTEST_SKIP() << "this file system cannot make a folder read-only";
